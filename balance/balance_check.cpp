@@ -1,0 +1,15 @@
+#include "balance/balance_check.h"
+
+#include "balance/notices.h"
+
+namespace balance {
+
+std::string BalanceAddress(std::string_view host) {
+  return "http://" + std::string(host) + "/balance";
+}
+
+std::u16string CheckBalance(HttpClient& client, std::string_view host) noexcept {
+  return NoticeForCheck([&] { return client.Get(BalanceAddress(host)); });
+}
+
+}  // namespace balance

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "balance/http_client.h"
+
+namespace balance {
+
+// "http://" + host + "/balance": the one address the program asks.
+std::string BalanceAddress(std::string_view host);
+
+// One balance check: GET the balance address with client, then the notice for
+// the reply. Every failure becomes the connection-error notice; nothing is
+// thrown.
+std::u16string CheckBalance(HttpClient& client, std::string_view host) noexcept;
+
+}  // namespace balance
