@@ -1,6 +1,7 @@
 #include "shell/Unit1.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
 
 #include "balance/balance_check.h"
 #include "balance/notices.h"
@@ -29,8 +30,9 @@ HICON LoadTrayIcon() {
 }
 
 Window::ClassSpec FormClass() {
-  return {L"TForm1", ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainIconId)),
-          reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
+  // No class icon: a dialog frame then draws no icon in the caption. The
+  // task-bar button gets the big icon through WM_SETICON instead.
+  return {L"TForm1", nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
 }
 
 std::wstring AsWide(std::u16string_view text) {
@@ -70,6 +72,12 @@ TForm1::TForm1(Application& application, std::string host)
           {kN2, L"Настройки", false, [this] { TrayIcon1DblClick(); }},
           {kN1, L"&Выход", false, [this] { N1Click(); }},
       }) {
+  ::SendMessageW(Handle(), WM_SETICON, ICON_BIG,
+                reinterpret_cast<LPARAM>(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainIconId))));
+  // Themed frames may still draw the big icon in the caption; this asks the
+  // theme not to.
+  WTA_OPTIONS noIcon{WTNCA_NODRAWICON, WTNCA_NODRAWICON};
+  ::SetWindowThemeAttribute(Handle(), WTA_NONCLIENT, &noIcon, sizeof noIcon);
   // The system draws the whole window at this opacity.
   ::SetLayeredWindowAttributes(Handle(), 0, kFormAlpha, LWA_ALPHA);
   m_dpi = ::GetDpiForWindow(Handle());
