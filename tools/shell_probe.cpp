@@ -11,6 +11,7 @@
 //                                     down, up, tab, alt+f4
 //   shell_probe taskbar-created       announces a new task bar to every window
 //   shell_probe check-autostart NAME  prints the Run value NAME, or "none"
+//   shell_probe dialogs               caption and texts of visible message boxes
 //
 // Texts are printed in UTF-8, one line each; CR and LF inside a text are
 // written as \r and \n.
@@ -141,6 +142,21 @@ int Form() {
   return 0;
 }
 
+int Dialogs() {
+  for (HWND hwnd : TopLevelWindows()) {
+    if (!IsWindowVisible(hwnd) || ClassOf(hwnd) != L"#32770") continue;
+    std::wstring line = L"dialog " + TextOf(hwnd);
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      const std::wstring kind = ClassOf(child);
+      if (kind == L"Static" && !TextOf(child).empty()) line += L" | text " + TextOf(child);
+      else if (kind == L"Static" && SendMessageW(child, STM_GETICON, 0, 0)) line += L" | icon";
+      else if (kind == L"Button") line += L" | button " + TextOf(child);
+    }
+    Print(line);
+  }
+  return 0;
+}
+
 void Send(std::vector<INPUT> inputs) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
@@ -241,6 +257,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"click" && argc == 5) return Click(_wtoi(argv[2]), _wtoi(argv[3]), argv[4]);
   if (command == L"keys") return Keys(argc - 2, argv + 2);
   if (command == L"taskbar-created") return TaskbarCreated();
+  if (command == L"dialogs") return Dialogs();
   if (command == L"check-autostart" && argc == 3) return CheckAutostart(argv[2]);
   fwprintf(stderr, L"usage: see the top of shell_probe.cpp\n");
   return 2;
