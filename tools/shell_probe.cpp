@@ -6,7 +6,7 @@
 //   shell_probe balloons              texts of the visible balloon/tooltip windows
 //   shell_probe windows               the visible top-level windows
 //   shell_probe form                  facts about the settings window
-//   shell_probe click X Y BUTTON      BUTTON: left, right, double-left, double-right
+//   shell_probe click X Y BUTTON      BUTTON: left, right, double-left, double-right, move
 //   shell_probe keys KEY...           KEY: one character, or enter, esc, space,
 //                                     down, up, tab, alt+f4
 //   shell_probe taskbar-created       announces a new task bar to every window
@@ -170,6 +170,12 @@ INPUT Mouse(DWORD flags) {
 
 int Click(int x, int y, const std::wstring& button) {
   SetCursorPos(x, y);
+  if (button == L"move") {
+    // A real motion event too, so that hover handlers see the pointer arrive.
+    INPUT move = Mouse(MOUSEEVENTF_MOVE);
+    Send({move});
+    return 0;
+  }
   const bool right = button.find(L"right") != std::wstring::npos;
   const DWORD down = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
   const DWORD up = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
