@@ -32,7 +32,7 @@ const char kSampleBody[] =
     "ok\r\n"
     "Balance_after=1250.75\r\n"
     "account=100234567\r\n"
-    "username=Иванов Иван\r\n";
+    "username=Петров\r\n";
 
 // UTF-8 to windows-1251: ASCII as it is, the Russian letters, Ё and ё, and
 // '?' for anything else.
