@@ -12,6 +12,8 @@
 //   shell_probe taskbar-created       announces a new task bar to every window
 //   shell_probe check-autostart NAME  prints the Run value NAME, or "none"
 //   shell_probe dialogs               caption and texts of visible message boxes
+//   shell_probe end-session           tells the settings window that the user
+//                                     logs off, as Windows does
 //
 // Texts are printed in UTF-8, one line each; CR and LF inside a text are
 // written as \r and \n.
@@ -225,6 +227,18 @@ int Keys(int argc, wchar_t** argv) {
   return 0;
 }
 
+int EndSession() {
+  const HWND form = FindWindowW(L"TForm1", nullptr);
+  if (!form) return 1;
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+  wchar_t line[64];
+  swprintf(line, 64, L"query=%d", answer ? 1 : 0);
+  Print(line);
+  if (answer) SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+  return 0;
+}
+
 int TaskbarCreated() {
   const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
   DWORD_PTR ignored = 0;
@@ -264,6 +278,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"keys") return Keys(argc - 2, argv + 2);
   if (command == L"taskbar-created") return TaskbarCreated();
   if (command == L"dialogs") return Dialogs();
+  if (command == L"end-session") return EndSession();
   if (command == L"check-autostart" && argc == 3) return CheckAutostart(argv[2]);
   fwprintf(stderr, L"usage: see the top of shell_probe.cpp\n");
   return 2;
