@@ -1,5 +1,7 @@
 #include "shell/popup_menu.h"
 
+#include <algorithm>
+
 #include "shell/errors.h"
 
 namespace shell {

@@ -1,5 +1,6 @@
 #include "shell/tray_icon.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "balance/text_cut.h"
