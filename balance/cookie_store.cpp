@@ -16,6 +16,10 @@ using Clock = std::chrono::system_clock;
 // and clear of time-point overflow.
 constexpr std::chrono::seconds kLongestMaxAge = std::chrono::hours(24 * 365 * 100);
 
+// Cookie dates after this year are taken as never expiring (the clock's
+// time points cannot hold them).
+constexpr int kLatestYear = 2200;
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsDateDelimiter(char c) {
@@ -51,7 +55,7 @@ bool ParseTime(std::string_view token, int& h, int& m, int& s) {
   return true;
 }
 
-// The date's expiry: the cookie's Max-Age or Expires attribute.
+// What the attributes after a cookie's name=value say.
 struct Attributes {
   std::optional<Clock::time_point> expires;
   std::optional<Clock::time_point> maxAge;
@@ -145,6 +149,8 @@ std::optional<Clock::time_point> ParseCookieDate(std::string_view text) {
   const std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(*month)),
                                          std::chrono::day(static_cast<unsigned>(*day))};
   if (!date.ok()) return std::nullopt;
+  // The clock's time points end in 2262; a later date is "never" for us.
+  if (y > kLatestYear) return Clock::time_point::max();
   return std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
          std::chrono::seconds(second);
 }

@@ -232,8 +232,11 @@ std::optional<std::string> ReplyReader::ReadLine(std::size_t* blockBytes) {
     }
     if (unread.size() > kMaxLineBytes) throw RequestFailed(Failure::kLineTooLong, "line too long");
     searched = unread.size();
-    // An unfinished line at the close is not a line.
-    if (!Fill()) return std::nullopt;
+    // An unfinished line at the close is not a line: it is dropped.
+    if (!Fill()) {
+      input_.Clear();
+      return std::nullopt;
+    }
   }
 }
 
