@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "balance/http_limits.h"
 #include "balance/request_failed.h"
 #include "http_test_support.h"
@@ -94,11 +98,6 @@ const std::vector<ExchangeCase>& Cases() {
       {.name = "ServerClosesIdleKeptConnection",
        .script = {{ReadRequest(), Send(Ok("1")), Close(), Mark()}, {ReadRequest(), Send(Ok("2"))}},
        .checks = {Gives(u"1"), Gives(u"2", 1)},
-       .requests = {kRequest, kRequest},
-       .connections = 2},
-      {.name = "ResetOfKeptConnectionFailsOneCheck",
-       .script = {{ReadRequest(), Send(Ok("1")), Reset(), Mark()}, {ReadRequest(), Send(Ok("3"))}},
-       .checks = {Gives(u"1"), Fails(Failure::kSocket, 1), Gives(u"3")},
        .requests = {kRequest, kRequest},
        .connections = 2},
       {.name = "StrayBytesOfAnEarlierReplyAreDropped",
@@ -258,6 +257,36 @@ TEST_P(Exchange, PlaysOut) {
 
 INSTANTIATE_TEST_SUITE_P(Http, Exchange, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<ExchangeCase>& info) { return info.param.name; });
+
+// Wine hands a reset to the program as an ordinary close (recv gives 0 and
+// no error is kept), so there the poll finds a closed connection instead.
+bool ResetLooksLikeClose() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
+TEST(KeptConnection, ResetFailsOneCheckAndTheNextConnectsAfresh) {
+  ScriptServer server({{ReadRequest(), Send(Ok("1")), Reset(), Mark()}, {ReadRequest(), Send(Ok("2"))}});
+  HttpClient client(server.port());
+  client.ConnectTimeout = client.ReadTimeout = 5000ms;
+  ASSERT_EQ(GetOutcome(client, "http://127.0.0.1/balance").text, u"1");
+  ASSERT_TRUE(client.HasConnection());
+  ASSERT_TRUE(server.WaitForMarks(1, 10s));
+
+  const Outcome afterReset = GetOutcome(client, "http://127.0.0.1/balance");
+  if (ResetLooksLikeClose()) {
+    EXPECT_EQ(afterReset.text, u"2") << afterReset.what;
+  } else {
+    EXPECT_EQ(afterReset.failure, Failure::kSocket) << afterReset.what;
+    EXPECT_FALSE(client.HasConnection());
+    EXPECT_EQ(GetOutcome(client, "http://127.0.0.1/balance").text, u"2");
+  }
+  EXPECT_EQ(server.Requests(), (std::vector<std::string>{kRequest, kRequest}));
+  EXPECT_EQ(server.Connections(), 2);
+}
 
 TEST(Connect, RefusedPortFailsAtOnce) {
   RefusingPort refusing;
