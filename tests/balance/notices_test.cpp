@@ -95,6 +95,10 @@ TEST(BalloonText, CutsToTheFirst255Units) {
   std::u16string pairInside(253, u'a');
   pairInside += u"\U0001F600tail";
   EXPECT_EQ(BalloonText(pairInside).size(), 255u);
+  // A half that was alone already is no pair to keep whole.
+  std::u16string loneHalves(254, u'a');
+  loneHalves += u"\xD800\xD800";
+  EXPECT_EQ(BalloonText(loneHalves).size(), 255u);
 }
 
 }  // namespace
