@@ -30,7 +30,7 @@ inline constexpr int kMaxContinueReplies = 10;
 inline constexpr std::size_t kMaxCookies = 50;
 
 // The whole request from start to end, connect included (the name lookup
-// cannot be interrupted and is not counted). Each single wait is bounded by
+// counts too, but cannot be cut short). Each single wait is bounded by
 // the read time-out, but a server that sends a byte now and then would
 // otherwise hold the check, and the program, for ever. Half a minute is as
 // long as a user will wait for a tray utility to answer.

@@ -216,7 +216,7 @@ const std::vector<ExchangeCase>& Cases() {
                   {ReadRequest(), Send(Ok("2"))}},
        .checks = {Fails(Failure::kBodyTooLarge), Gives(u"2")},
        .connections = 2},
-      {.name = "CookieBoundFailsEachCheck",
+      {.name = "CookieBoundFailsTheCheck",
        .script = {{ReadRequest(), Send(Ok("1", [] {
                      std::string lines;
                      for (std::size_t i = 0; i <= kMaxCookies; ++i) lines += "Set-Cookie: k" + std::to_string(i) + "=v\r\n";
