@@ -13,8 +13,9 @@ namespace balance {
 // before its LF counted) fails the request: no sane server needs more.
 inline constexpr std::size_t kMaxLineBytes = 16384;
 
-// All status and header lines of one reply (and its chunked trailers), line
-// ends counted: four maximal lines; real servers send well under 8 KiB.
+// All status and header lines of one reply, line ends counted, and apart
+// from them the trailer lines of a chunked body: four maximal lines; real
+// servers send well under 8 KiB.
 inline constexpr std::size_t kMaxHeaderBlockBytes = 64 * 1024;
 
 // The body: a balance reply is a few short lines; a megabyte is thousands of
