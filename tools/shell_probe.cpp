@@ -128,6 +128,11 @@ int Form() {
            (exStyle & WS_EX_APPWINDOW) ? 1 : 0, GetForegroundWindow() == form ? 1 : 0);
   Print(line);
   Print(L"caption " + TextOf(form));
+  // The focus of the window's thread, readable from another process.
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &gui);
+  Print(L"focus " + (gui.hwndFocus ? TextOf(gui.hwndFocus) : std::wstring()));
   for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     RECT r{};
     GetWindowRect(child, &r);
