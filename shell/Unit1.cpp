@@ -29,7 +29,7 @@ HICON LoadTrayIcon() {
   return icon;
 }
 
-Window::ClassSpec FormClass() {
+Window::ClassInfo FormClass() {
   // No class icon: a dialog frame then draws no icon in the caption. The
   // task-bar button gets the big icon through WM_SETICON instead.
   return {L"TForm1", nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};

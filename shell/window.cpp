@@ -6,7 +6,7 @@
 
 namespace shell {
 
-Window::Window(const ClassSpec& windowClass, DWORD exStyle, DWORD style, const wchar_t* caption) {
+Window::Window(const ClassInfo& windowClass, DWORD exStyle, DWORD style, const wchar_t* caption) {
   const HINSTANCE instance = ::GetModuleHandleW(nullptr);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;

@@ -17,14 +17,14 @@ class Window {
 
   HWND Handle() const { return m_hwnd; }
 
-  struct ClassSpec {
+  struct ClassInfo {
     const wchar_t* name;
     HICON icon;
     HBRUSH background;
   };
 
  protected:
-  Window(const ClassSpec& windowClass, DWORD exStyle, DWORD style, const wchar_t* caption);
+  Window(const ClassInfo& windowClass, DWORD exStyle, DWORD style, const wchar_t* caption);
 
   // Until the derived class says it is ready, messages get the default
   // handling: its members may not all exist yet.
