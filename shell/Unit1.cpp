@@ -1,0 +1,249 @@
+#include "shell/Unit1.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include "balance/balance_check.h"
+#include "balance/notices.h"
+#include "shell/autostart.h"
+#include "shell/errors.h"
+#include "shell/program_file.h"
+
+namespace shell {
+namespace {
+
+constexpr int kMainIconId = 1;
+
+int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
+
+RECT ScaledRect(int left, int top, int width, int height, UINT dpi) {
+  return RECT{Scale(left, dpi), Scale(top, dpi), Scale(left + width, dpi), Scale(top + height, dpi)};
+}
+
+HICON LoadTrayIcon() {
+  HICON icon = nullptr;
+  // The icon at the system's standard size, picked from the resource's images
+  // (not stretched from one); the shell scales it for the notification area.
+  if (FAILED(::LoadIconMetric(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainIconId), LIM_LARGE, &icon)))
+    icon = nullptr;
+  return icon;
+}
+
+Window::ClassInfo FormClass() {
+  // No class icon: a dialog frame then draws no icon in the caption. The
+  // task-bar button gets the big icon through WM_SETICON instead.
+  return {L"TForm1", nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
+}
+
+std::wstring AsWide(std::u16string_view text) {
+  // UTF-16 both: wchar_t is 16 bits on Windows.
+  return std::wstring(reinterpret_cast<const wchar_t*>(text.data()), text.size());
+}
+
+}  // namespace
+
+FormLayout LayoutForDpi(UINT dpi) {
+  FormLayout layout{};
+  layout.client = SIZE{Scale(272, dpi), Scale(40, dpi)};
+  layout.button1 = ScaledRect(184, 8, 75, 25, dpi);
+  layout.checkRun = ScaledRect(8, 8, 153, 25, dpi);
+  layout.fontHeight = -MulDiv(kFontPoints, static_cast<int>(dpi), 72);
+  return layout;
+}
+
+POINT CentredOn(const RECT& desktop, SIZE size) {
+  return POINT{desktop.left + (desktop.right - desktop.left - size.cx) / 2,
+               desktop.top + (desktop.bottom - desktop.top - size.cy) / 2};
+}
+
+TForm1::TForm1(Application& application, std::string host)
+    : Window(FormClass(), kFormExStyle, kFormStyle, kFormCaption),
+      m_app(application),
+      m_host(std::move(host)),
+      m_trayIcon(LoadTrayIcon()),
+      // Tab order follows creation order: Button1 first, then check_run.
+      Button1(Handle(), kButton1Id, kButton1Caption),
+      check_run(Handle(), kCheckRunId, kCheckRunCaption),
+      TrayIcon1(Handle(), kTrayIconId, m_trayIcon.Get(), kTrayHint),
+      Timer1(Handle(), kTimer1Id, kCheckPeriodMs),
+      AdvPopupMenu1({
+          {kN4, L"&Баланс", true, [this] { N4Click(); }},
+          {0, L"-", false, {}},
+          {kN2, L"Настройки", false, [this] { TrayIcon1DblClick(); }},
+          {kN1, L"&Выход", false, [this] { N1Click(); }},
+      }) {
+  ::SendMessageW(Handle(), WM_SETICON, ICON_BIG,
+                reinterpret_cast<LPARAM>(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainIconId))));
+  // Themed frames may still draw the big icon in the caption; this asks the
+  // theme not to.
+  WTA_OPTIONS noIcon{WTNCA_NODRAWICON, WTNCA_NODRAWICON};
+  ::SetWindowThemeAttribute(Handle(), WTA_NONCLIENT, &noIcon, sizeof noIcon);
+  // The system draws the whole window at this opacity.
+  ::SetLayeredWindowAttributes(Handle(), 0, kFormAlpha, LWA_ALPHA);
+  m_dpi = ::GetDpiForWindow(Handle());
+  if (m_dpi == 0) m_dpi = 96;
+  ApplyLayout();
+
+  Button1.OnClick = [this] { Button1Click(); };
+  check_run.OnClick = [this] { check_runClick(); };
+  Timer1.OnTimer = [this] { Timer1Timer(); };
+  TrayIcon1.OnDblClick = [this] { TrayIcon1DblClick(); };
+  TrayIcon1.OnContextPopup = [this] {
+    POINT at{};
+    ::GetCursorPos(&at);
+    AdvPopupMenu1.Popup(Handle(), at);
+  };
+  SetReady();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::ApplyLayout() {
+  const FormLayout layout = LayoutForDpi(m_dpi);
+  LOGFONTW font{};
+  font.lfHeight = layout.fontHeight;
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = DEFAULT_QUALITY;
+  wcscpy_s(font.lfFaceName, kFontFace);
+  m_font.Reset(::CreateFontIndirectW(&font));
+  Button1.SetFont(m_font.Get());
+  check_run.SetFont(m_font.Get());
+  Button1.SetBounds(layout.button1);
+  check_run.SetBounds(layout.checkRun);
+
+  // The outer size for the wanted client size, with the frame of this dpi.
+  RECT outer{0, 0, layout.client.cx, layout.client.cy};
+  ::AdjustWindowRectExForDpi(&outer, kFormStyle, FALSE, kFormExStyle, m_dpi);
+  ::SetWindowPos(Handle(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1::FormCreate() {
+  IdHTTP.ConnectTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
+  IdHTTP.ReadTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
+  m_app.OnMinimize = [this] { OnMinimize(); };
+  ::ShowWindow(Handle(), SW_HIDE);
+  m_state = WindowState::Minimized;
+  Timer1Timer();
+}
+
+bool TForm1::processExists(const std::wstring& exeFileName) { return CountProcessesNamed(exeFileName) > 1; }
+
+void TForm1::Timer1Timer() {
+  const std::u16string notice = balance::CheckBalance(IdHTTP, m_host);
+  TrayIcon1.BalloonHint = AsWide(balance::BalloonText(notice));
+  TrayIcon1.BalloonTitle.clear();
+  TrayIcon1.BalloonFlags = NIIF_INFO;
+  TrayIcon1.BalloonTimeout = 5000;
+  TrayIcon1.ShowBalloonHint();
+}
+
+void TForm1::TrayIcon1DblClick() {
+  if (!m_placed) {
+    RECT window{};
+    ::GetWindowRect(Handle(), &window);
+    const RECT desktop{::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    const POINT at = CentredOn(desktop, SIZE{window.right - window.left, window.bottom - window.top});
+    ::SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_placed = true;
+  }
+  ::ShowWindow(Handle(), SW_SHOWNORMAL);
+  m_state = WindowState::Normal;
+  // Opened from the tray, the window would otherwise come up behind the
+  // window the user was working in.
+  ::SetForegroundWindow(Handle());
+  check_run.SetChecked(AutostartEntry(ExecutablePath()).IsOn());
+}
+
+void TForm1::HideToTray() {
+  ::ShowWindow(Handle(), SW_HIDE);
+  m_state = WindowState::Minimized;
+}
+
+void TForm1::Button1Click() {
+  HideToTray();
+  TrayIcon1.SetVisible(true);
+}
+
+void TForm1::OnMinimize() { Button1Click(); }
+
+void TForm1::FormClose(bool& closeAllowed) {
+  closeAllowed = false;
+  HideToTray();
+}
+
+void TForm1::check_runClick() { AutostartEntry(ExecutablePath()).Set(check_run.Checked()); }
+
+void TForm1::N1Click() { m_app.Terminate(); }
+
+void TForm1::N4Click() {
+  // Off and on again: the next scheduled check is a full period from now.
+  Timer1.SetEnabled(false);
+  Timer1.SetEnabled(true);
+  Timer1Timer();
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (TrayIcon1.HandleMessage(message, wParam, lParam)) return 0;
+  if (AdvPopupMenu1.HandleMessage(Handle(), message, wParam, lParam, result)) return result;
+  switch (message) {
+    case WM_COMMAND:
+      if (Button1.HandleCommand(wParam) || check_run.HandleCommand(wParam)) return 0;
+      break;
+    case WM_TIMER:
+      if (Timer1.HandleTimer(wParam)) return 0;
+      break;
+    case WM_CLOSE: {
+      // Close box, Alt+F4 and the system menu's close all arrive here.
+      bool closeAllowed = true;
+      FormClose(closeAllowed);
+      if (!closeAllowed) return 0;
+      break;
+    }
+    case WM_SYSCOMMAND:
+      // A minimize command goes to the application, whose handler hides the
+      // window to the tray (there is no minimized window to show).
+      if ((wParam & 0xFFF0) == SC_MINIMIZE) {
+        m_app.Minimize();
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      // Minimized by other means than the command (e.g. ShowWindow from outside).
+      if (wParam == SIZE_MINIMIZED) {
+        m_app.Minimize();
+        return 0;
+      }
+      break;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another dpi: take the suggested place, then
+      // scale the client area, the controls and the font.
+      m_dpi = HIWORD(wParam);
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      ApplyLayout();
+      return 0;
+    }
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The process may be ended as soon as this returns: take the icon out
+      // of the notification area now so it does not linger there.
+      if (wParam) {
+        TrayIcon1.Remove();
+        m_app.Terminate();
+      }
+      return 0;
+    default:
+      break;
+  }
+  return Default(message, wParam, lParam);
+}
+
+}  // namespace shell

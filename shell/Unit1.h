@@ -1,0 +1,102 @@
+#pragma once
+
+// The settings window TForm1: the program's one window, owner of the tray
+// icon, its menu, the check timer and the HTTP client, and of every handler.
+#include <windows.h>
+
+#include <string>
+
+#include "balance/http_client.h"
+#include "shell/application.h"
+#include "shell/popup_menu.h"
+#include "shell/tray_icon.h"
+#include "shell/win_handles.h"
+#include "shell/window.h"
+
+namespace shell {
+
+inline constexpr wchar_t kFormCaption[] = L"Orvanta Баланс";
+inline constexpr wchar_t kTrayHint[] = L"Проверка состояния баланса";
+inline constexpr wchar_t kButton1Caption[] = L"Принять";
+inline constexpr wchar_t kCheckRunCaption[] = L"Запускать при запуске системы";
+inline constexpr wchar_t kFontFace[] = L"Tahoma";
+inline constexpr int kFontPoints = 8;
+inline constexpr BYTE kFormAlpha = 240;
+// Checks repeat every 15 minutes.
+inline constexpr UINT kCheckPeriodMs = 15 * 60 * 1000;
+// Bound on the connect and on each wait for reply data.
+inline constexpr int kHttpTimeoutMs = 5000;
+
+// Dialog frame with caption and close box only: no minimize or maximize box,
+// not resizable. WS_EX_DLGMODALFRAME leaves the caption without an icon;
+// WS_EX_APPWINDOW gives a task-bar button while the window is visible.
+inline constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+inline constexpr DWORD kFormExStyle = WS_EX_DLGMODALFRAME | WS_EX_LAYERED | WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
+
+// Positions and sizes of the window at a given dpi (designed at 96).
+struct FormLayout {
+  SIZE client;
+  RECT button1;
+  RECT checkRun;
+  int fontHeight;  // LOGFONT height: negative, in pixels
+};
+FormLayout LayoutForDpi(UINT dpi);
+
+// Where the window goes the first time it is shown: centred on the whole
+// desktop (all monitors). virtualDesktop is in screen coordinates.
+POINT CentredOn(const RECT& virtualDesktop, SIZE windowSize);
+
+class TForm1 : public Window {
+ public:
+  // host: the balance server's host name.
+  TForm1(Application& application, std::string host);
+  ~TForm1() override;
+
+  // True when more than one running process has this file name.
+  bool processExists(const std::wstring& exeFileName);
+
+  enum class WindowState { Normal, Minimized };
+  WindowState State() const { return m_state; }
+
+  // Handlers.
+  void FormCreate();
+  void FormClose(bool& closeAllowed);
+  void Timer1Timer();
+  void TrayIcon1DblClick();
+  void Button1Click();
+  void check_runClick();
+  void N1Click();
+  void N4Click();
+  void OnMinimize();
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  static constexpr int kButton1Id = 100;
+  static constexpr int kCheckRunId = 101;
+  static constexpr UINT kTrayIconId = 1;
+  static constexpr UINT_PTR kTimer1Id = 1;
+  static constexpr UINT kN4 = 4, kN2 = 2, kN1 = 1;
+
+  void ApplyLayout();
+  void HideToTray();
+
+  Application& m_app;
+  std::string m_host;
+  UINT m_dpi = 96;
+  bool m_placed = false;
+  WindowState m_state = WindowState::Normal;
+  UniqueFont m_font;
+  UniqueIcon m_trayIcon;
+
+ public:
+  PushButton Button1;
+  CheckBox check_run;
+  TrayIcon TrayIcon1;
+  Timer Timer1;
+  PopupMenu AdvPopupMenu1;
+  balance::HttpClient IdHTTP;
+};
+
+}  // namespace shell

@@ -1,0 +1,27 @@
+#include "shell/application.h"
+
+#include <commctrl.h>
+
+namespace shell {
+
+void Application::Initialize() {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+}
+
+void Application::Terminate() {
+  m_terminated = true;
+  ::PostQuitMessage(0);
+}
+
+int Application::Run(HWND dialogWindow) {
+  MSG msg;
+  while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    if (dialogWindow && ::IsDialogMessageW(dialogWindow, &msg)) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return static_cast<int>(msg.wParam);
+}
+
+}  // namespace shell

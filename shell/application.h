@@ -1,0 +1,37 @@
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+namespace shell {
+
+// The application object: set-up, the message loop, termination, and the
+// minimize event that reaches it from the main window.
+class Application {
+ public:
+  // Loads the themed common controls (version 6, from the manifest).
+  void Initialize();
+
+  // The main window, not a hidden window of the application, owns the
+  // task-bar button.
+  bool MainFormOnTaskBar = false;
+
+  std::function<void()> OnMinimize;
+  void Minimize() {
+    if (OnMinimize) OnMinimize();
+  }
+
+  // Ends the message loop once the current handler returns.
+  void Terminate();
+  bool Terminated() const { return m_terminated; }
+
+  // The message loop; dialogWindow gets the keyboard navigation of a dialog
+  // (Tab between controls, Space on the focused one). Returns the exit code.
+  int Run(HWND dialogWindow);
+
+ private:
+  bool m_terminated = false;
+};
+
+}  // namespace shell

@@ -1,0 +1,32 @@
+// Orvanta Баланс: the subscriber's balance in the notification area.
+#include <windows.h>
+
+#include <exception>
+
+#include "shell/Unit1.h"
+#include "shell/application.h"
+#include "shell/errors.h"
+#include "shell/program_file.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  shell::Application application;
+  application.Initialize();
+  application.MainFormOnTaskBar = true;
+  try {
+    // Creating the window adds the tray icon, starts the timer and runs the
+    // first check, so the first notice comes before anything else.
+    shell::TForm1 Form1(application, BALANCE_HOST);
+    const std::wstring fileName(shell::ProgramFileName(shell::ExecutablePath()));
+    if (Form1.processExists(fileName)) {
+      // Another copy runs: this one has shown its notice and ends; leaving
+      // the block takes its icon away.
+      application.Terminate();
+      return 0;
+    }
+    application.Run(Form1.Handle());
+  } catch (const std::exception& error) {
+    shell::ShowErrorBox(nullptr, error);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,96 @@
+// The resources of the built executable: version record, manifest, icon.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring ProgramPath() {
+  std::wstring path = L"Z:";
+  for (const char* c = BALANCE_EXE_UNIX_PATH; *c; ++c) path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+  return path;
+}
+
+std::wstring VersionString(const std::vector<BYTE>& info, const wchar_t* name) {
+  wchar_t* value = nullptr;
+  UINT length = 0;
+  const std::wstring query = std::wstring(L"\\StringFileInfo\\041904B0\\") + name;
+  if (!VerQueryValueW(info.data(), query.c_str(), reinterpret_cast<void**>(&value), &length)) return {};
+  return std::wstring(value, length > 0 ? length - 1 : 0);
+}
+
+TEST(Resources, VersionRecordSays1000WithADescription) {
+  const std::wstring path = ProgramPath();
+  DWORD handle = 0;
+  const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+  ASSERT_GT(size, 0u);
+  std::vector<BYTE> info(size);
+  ASSERT_TRUE(GetFileVersionInfoW(path.c_str(), 0, size, info.data()));
+  VS_FIXEDFILEINFO* fixed = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
+  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
+  EXPECT_EQ(VersionString(info, L"FileVersion"), L"1.0.0.0");
+  EXPECT_EQ(VersionString(info, L"ProductVersion"), L"1.0.0.0");
+  EXPECT_EQ(VersionString(info, L"ProductName"), L"Orvanta Баланс");
+  EXPECT_FALSE(VersionString(info, L"FileDescription").empty());
+}
+
+class ProgramResources : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // As data: nothing of the program runs.
+    m_module = LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(m_module, nullptr);
+  }
+  void TearDown() override { FreeLibrary(m_module); }
+
+  std::string Bytes(LPCWSTR type, LPCWSTR name) const {
+    const HRSRC resource = FindResourceW(m_module, name, type);
+    if (!resource) return {};
+    const auto* data = static_cast<const char*>(LockResource(LoadResource(m_module, resource)));
+    return std::string(data, SizeofResource(m_module, resource));
+  }
+
+  HMODULE m_module = nullptr;
+};
+
+TEST_F(ProgramResources, ManifestAsksForWhatTheProgramNeeds) {
+  const std::string manifest = Bytes(RT_MANIFEST, MAKEINTRESOURCEW(1));
+  ASSERT_FALSE(manifest.empty());
+  for (const char* wanted : {"level=\"asInvoker\"", "Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
+                             "PerMonitorV2", "true/pm", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+    EXPECT_NE(manifest.find(wanted), std::string::npos) << wanted;
+}
+
+TEST_F(ProgramResources, IconHasEverySizeInEveryColourDepth) {
+#pragma pack(push, 2)
+  struct GroupEntry {
+    BYTE width, height, colours, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+  };
+#pragma pack(pop)
+  const std::string group = Bytes(RT_GROUP_ICON, MAKEINTRESOURCEW(1));
+  ASSERT_GE(group.size(), 6u);
+  const WORD count = *reinterpret_cast<const WORD*>(group.data() + 4);
+  ASSERT_EQ(group.size(), 6u + count * sizeof(GroupEntry));
+  std::vector<std::pair<int, int>> images;  // size, bits per pixel
+  for (WORD i = 0; i < count; ++i) {
+    const auto* entry = reinterpret_cast<const GroupEntry*>(group.data() + 6 + i * sizeof(GroupEntry));
+    images.emplace_back(entry->width == 0 ? 256 : entry->width, entry->bitCount);
+  }
+  std::vector<std::pair<int, int>> expected;
+  for (int size : {16, 32, 48, 64})
+    for (int bits : {4, 24, 32}) expected.emplace_back(size, bits);
+  expected.emplace_back(256, 32);
+  EXPECT_EQ(images, expected);
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// A helper for the end-to-end test and the demo, run under Wine in the same
+// prefix as the program: it reads what the user would see (balloon texts,
+// the settings window) and acts as the user would (mouse and keys through
+// SendInput, which reach menus that X test events do not).
+//
+//   shell_probe balloons              texts of the visible balloon/tooltip windows
+//   shell_probe windows               the visible top-level windows
+//   shell_probe form                  facts about the settings window
+//   shell_probe click X Y BUTTON      BUTTON: left, right, double-left, double-right, move
+//   shell_probe keys KEY...           KEY: one character, or enter, esc, space,
+//                                     down, up, tab, alt+f4
+//   shell_probe taskbar-created       announces a new task bar to every window
+//   shell_probe check-autostart NAME  prints the Run value NAME, or "none"
+//   shell_probe dialogs               caption and texts of visible message boxes
+//   shell_probe end-session           tells the settings window that the user
+//                                     logs off, as Windows does
+//
+// Texts are printed in UTF-8, one line each; CR and LF inside a text are
+// written as \r and \n.
+#include <windows.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+namespace {
+
+void Print(const std::wstring& text) {
+  std::wstring escaped;
+  for (wchar_t c : text) {
+    if (c == L'\r') escaped += L"\\r";
+    else if (c == L'\n') escaped += L"\\n";
+    else escaped += c;
+  }
+  escaped += L'\n';
+  const int size = WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(escaped.size()), nullptr, 0,
+                                       nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(escaped.size()), utf8.data(), size, nullptr,
+                      nullptr);
+  DWORD written = 0;
+  // Raw bytes to stdout: the console's code page must not touch them.
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+}
+
+std::wstring ClassOf(HWND hwnd) {
+  wchar_t name[256] = {};
+  GetClassNameW(hwnd, name, 256);
+  return name;
+}
+
+std::wstring TextOf(HWND hwnd) {
+  // WM_GETTEXT is marshalled across processes by the system, unlike most
+  // messages that carry pointers.
+  const LRESULT length = SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const LRESULT got = SendMessageW(hwnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(got));
+  return text;
+}
+
+std::vector<HWND> TopLevelWindows() {
+  std::vector<HWND> windows;
+  EnumWindows(
+      [](HWND hwnd, LPARAM list) {
+        reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&windows));
+  return windows;
+}
+
+int Balloons() {
+  for (HWND hwnd : TopLevelWindows())
+    if (IsWindowVisible(hwnd) && ClassOf(hwnd) == L"tooltips_class32") Print(TextOf(hwnd));
+  return 0;
+}
+
+int Windows() {
+  for (HWND hwnd : TopLevelWindows()) {
+    if (!IsWindowVisible(hwnd)) continue;
+    RECT r{};
+    GetWindowRect(hwnd, &r);
+    wchar_t line[200];
+    swprintf(line, 200, L"%p %ld,%ld %ldx%ld ", static_cast<void*>(hwnd), r.left, r.top, r.right - r.left,
+             r.bottom - r.top);
+    Print(line + ClassOf(hwnd) + L" \"" + TextOf(hwnd) + L"\"");
+    // The children too: the tray's icons live inside the task bar.
+    EnumChildWindows(
+        hwnd,
+        [](HWND child, LPARAM) {
+          RECT c{};
+          GetWindowRect(child, &c);
+          wchar_t text[200];
+          swprintf(text, 200, L"  child %p %ld,%ld %ldx%ld visible=%d ", static_cast<void*>(child), c.left, c.top,
+                   c.right - c.left, c.bottom - c.top, IsWindowVisible(child) ? 1 : 0);
+          Print(text + ClassOf(child) + L" \"" + TextOf(child) + L"\"");
+          return TRUE;
+        },
+        0);
+  }
+  return 0;
+}
+
+int Form() {
+  const HWND form = FindWindowW(L"TForm1", nullptr);
+  if (!form) {
+    Print(L"form none");
+    return 1;
+  }
+  RECT client{}, window{};
+  GetClientRect(form, &client);
+  GetWindowRect(form, &window);
+  const LONG style = GetWindowLongW(form, GWL_STYLE);
+  const LONG exStyle = GetWindowLongW(form, GWL_EXSTYLE);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  GetLayeredWindowAttributes(form, nullptr, &alpha, &flags);
+  wchar_t line[400];
+  swprintf(line, 400,
+           L"form visible=%d iconic=%d client=%ldx%ld at=%ld,%ld size=%ldx%ld alpha=%u layered=%d "
+           L"minbox=%d maxbox=%d sizable=%d sysmenu=%d dlgmodalframe=%d appwindow=%d foreground=%d",
+           IsWindowVisible(form) ? 1 : 0, IsIconic(form) ? 1 : 0, client.right, client.bottom, window.left,
+           window.top, window.right - window.left, window.bottom - window.top, alpha,
+           (exStyle & WS_EX_LAYERED) ? 1 : 0, (style & WS_MINIMIZEBOX) ? 1 : 0, (style & WS_MAXIMIZEBOX) ? 1 : 0,
+           (style & WS_THICKFRAME) ? 1 : 0, (style & WS_SYSMENU) ? 1 : 0, (exStyle & WS_EX_DLGMODALFRAME) ? 1 : 0,
+           (exStyle & WS_EX_APPWINDOW) ? 1 : 0, GetForegroundWindow() == form ? 1 : 0);
+  Print(line);
+  Print(L"caption " + TextOf(form));
+  // The focus of the window's thread, readable from another process.
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &gui);
+  Print(L"focus " + (gui.hwndFocus ? TextOf(gui.hwndFocus) : std::wstring()));
+  for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&r), 2);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)), sizeof font, &font);
+    const LONG childStyle = GetWindowLongW(child, GWL_STYLE);
+    swprintf(line, 400, L"control %ld,%ld %ldx%ld tabstop=%d checked=%d font=%ls,%ld type=%ld ", r.left, r.top,
+             r.right - r.left, r.bottom - r.top, (childStyle & WS_TABSTOP) ? 1 : 0,
+             SendMessageW(child, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0, font.lfFaceName, font.lfHeight,
+             childStyle & BS_TYPEMASK);
+    Print(line + TextOf(child));
+  }
+  return 0;
+}
+
+int Dialogs() {
+  for (HWND hwnd : TopLevelWindows()) {
+    if (!IsWindowVisible(hwnd) || ClassOf(hwnd) != L"#32770") continue;
+    std::wstring line = L"dialog " + TextOf(hwnd);
+    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      const std::wstring kind = ClassOf(child);
+      if (kind == L"Static" && !TextOf(child).empty()) line += L" | text " + TextOf(child);
+      else if (kind == L"Static" && SendMessageW(child, STM_GETICON, 0, 0)) line += L" | icon";
+      else if (kind == L"Button") line += L" | button " + TextOf(child);
+    }
+    Print(line);
+  }
+  return 0;
+}
+
+void Send(std::vector<INPUT> inputs) {
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// A mouse event that carries its own position (absolute, on the primary
+// screen's 0..65535 scale): with a separate SetCursorPos, a late pointer
+// update from the X server can move the pointer back before the press.
+INPUT Mouse(DWORD flags, int x, int y) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+  return in;
+}
+
+int Click(int x, int y, const std::wstring& button) {
+  SetCursorPos(x, y);
+  if (button == L"move") {
+    // A real motion event too, so that hover handlers see the pointer arrive.
+    Send({Mouse(0, x, y)});
+    return 0;
+  }
+  const bool right = button.find(L"right") != std::wstring::npos;
+  const DWORD down = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+  const DWORD up = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
+  const int clicks = button.rfind(L"double", 0) == 0 ? 2 : 1;
+  // A pause between press and release, as a hand makes: a window that is
+  // still handling the press may otherwise see the release too early.
+  for (int i = 0; i < clicks; ++i) {
+    Send({Mouse(down, x, y)});
+    Sleep(30);
+    Send({Mouse(up, x, y)});
+    if (i + 1 < clicks) Sleep(30);
+  }
+  return 0;
+}
+
+INPUT Key(WORD vk, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return in;
+}
+
+INPUT Unicode(wchar_t ch, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wScan = ch;
+  in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+  return in;
+}
+
+int Keys(int argc, wchar_t** argv) {
+  struct Named {
+    const wchar_t* name;
+    WORD vk;
+  };
+  static const Named named[] = {{L"enter", VK_RETURN}, {L"esc", VK_ESCAPE}, {L"space", VK_SPACE},
+                                {L"down", VK_DOWN},    {L"up", VK_UP},      {L"tab", VK_TAB}};
+  for (int i = 0; i < argc; ++i) {
+    const std::wstring key = argv[i];
+    if (key == L"alt+f4") {
+      Send({Key(VK_MENU, false), Key(VK_F4, false), Key(VK_F4, true), Key(VK_MENU, true)});
+      continue;
+    }
+    bool done = false;
+    for (const auto& n : named)
+      if (key == n.name) {
+        Send({Key(n.vk, false), Key(n.vk, true)});
+        done = true;
+      }
+    if (!done && key.size() == 1) Send({Unicode(key[0], false), Unicode(key[0], true)});
+    else if (!done) return 2;
+  }
+  return 0;
+}
+
+int EndSession() {
+  const HWND form = FindWindowW(L"TForm1", nullptr);
+  if (!form) return 1;
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+  wchar_t line[64];
+  swprintf(line, 64, L"query=%d", answer ? 1 : 0);
+  Print(line);
+  if (answer) SendMessageTimeoutW(form, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
+  return 0;
+}
+
+int TaskbarCreated() {
+  const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, message, 0, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
+  return 0;
+}
+
+int CheckAutostart(const std::wstring& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &key) !=
+      ERROR_SUCCESS) {
+    Print(L"none");
+    return 0;
+  }
+  wchar_t data[1024] = {};
+  DWORD size = sizeof data - sizeof(wchar_t);
+  DWORD type = 0;
+  if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS) {
+    wchar_t line[64];
+    swprintf(line, 64, L"type=%lu size=%lu ", type, size);
+    Print(line + std::wstring(data));
+  } else {
+    Print(L"none");
+  }
+  RegCloseKey(key);
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring command = argc > 1 ? argv[1] : L"";
+  if (command == L"balloons") return Balloons();
+  if (command == L"windows") return Windows();
+  if (command == L"form") return Form();
+  if (command == L"click" && argc == 5) return Click(_wtoi(argv[2]), _wtoi(argv[3]), argv[4]);
+  if (command == L"keys") return Keys(argc - 2, argv + 2);
+  if (command == L"taskbar-created") return TaskbarCreated();
+  if (command == L"dialogs") return Dialogs();
+  if (command == L"end-session") return EndSession();
+  if (command == L"check-autostart" && argc == 3) return CheckAutostart(argv[2]);
+  fwprintf(stderr, L"usage: see the top of shell_probe.cpp\n");
+  return 2;
+}
