@@ -4,6 +4,8 @@
 
 namespace balance {
 
+std::string_view ConfiguredBalanceHost() { return BALANCE_SERVER_HOST; }
+
 std::string BalanceAddress(std::string_view host) {
   return "http://" + std::string(host) + "/balance";
 }

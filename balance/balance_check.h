@@ -7,6 +7,9 @@
 
 namespace balance {
 
+// The balance server's host as the build set it (CMake's BALANCE_HOST).
+std::string_view ConfiguredBalanceHost();
+
 // "http://" + host + "/balance": the one address the program asks.
 std::string BalanceAddress(std::string_view host);
 

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace balance {
+
+// A cookie date ("Wed, 09 Jun 2021 10:18:14 GMT" and the older forms), read
+// the lenient way browsers read them; nullopt when it is no date.
+std::optional<std::chrono::system_clock::time_point> ParseCookieDate(std::string_view text);
+
+// The cookies that replies set, held in memory for the whole run and sent
+// back with later requests.
+class CookieStore {
+ public:
+  using Clock = std::chrono::system_clock;
+
+  // Takes the "Set-Cookie" header values of one reply to a request for
+  // host. A cookie replaces a held one of the same name (any letter case) in
+  // its place. Throws RequestFailed (kTooManyCookies) when a new name would
+  // make the store hold more than its bound.
+  void Store(const std::vector<std::string_view>& setCookies, std::string_view host, Clock::time_point now);
+
+  // Drops the cookies whose expiry has passed, then gives the header lines
+  // for a request to host: one "Cookie: name=value" per cookie that is sent,
+  // in the order the names were first stored, then "Cookie2: $Version="1"";
+  // nothing when no cookie is sent. A cookie is sent when its value is not
+  // empty, its domain is the host or a dot-led tail of it, its path is "/"
+  // and it is not marked Secure (the connection is plain HTTP).
+  std::vector<std::string> RequestLines(std::string_view host, Clock::time_point now);
+
+  std::size_t size() const { return cookies_.size(); }
+
+ private:
+  struct Cookie {
+    std::string name;
+    std::string value;
+    std::string domain;  // lower case; a leading dot for "this and below"
+    std::string path;
+    bool secure = false;
+    std::optional<Clock::time_point> expires;  // none: kept for the run
+  };
+
+  void DropExpired(Clock::time_point now);
+  std::vector<Cookie> cookies_;
+};
+
+}  // namespace balance

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace balance {
+
+// An IPv4 address, most significant byte first.
+using Ipv4 = std::array<std::uint8_t, 4>;
+
+// The address of a host that needs no name lookup: "LOCALHOST" in any letter
+// case is 127.0.0.1, and a dotted quad ("10.0.0.1") is used as written.
+// Anything else goes to the system's resolver (nullopt here).
+std::optional<Ipv4> FixedHostAddress(std::string_view host);
+
+}  // namespace balance

@@ -1,0 +1,275 @@
+#include "balance/http_reply.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "balance/ascii_text.h"
+#include "balance/http_limits.h"
+#include "balance/request_failed.h"
+
+namespace balance {
+namespace {
+
+constexpr std::uint64_t kLargestCount = std::numeric_limits<std::uint64_t>::max();
+
+// Consumed input is dropped from the front of the buffer once it is this
+// large, so a long body does not keep its read part twice.
+constexpr std::size_t kCompactAfterBytes = 64 * 1024;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = AsciiLower(c);
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::string_view> ReplyHead::Find(std::string_view name) const {
+  for (const HttpHeader& header : headers) {
+    if (EqualsIgnoringCase(header.name, name)) return header.value;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string_view> ReplyHead::FindAll(std::string_view name) const {
+  std::vector<std::string_view> values;
+  for (const HttpHeader& header : headers) {
+    if (EqualsIgnoringCase(header.name, name)) values.push_back(header.value);
+  }
+  return values;
+}
+
+int StatusCode(std::string_view line) {
+  // Skip the first word ("HTTP/1.1") and the blanks after it.
+  std::size_t at = 0;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  while (at < line.size() && !IsBlank(line[at])) ++at;
+  while (at < line.size() && IsBlank(line[at])) ++at;
+  std::size_t end = at;
+  while (end < line.size() && !IsBlank(line[end])) ++end;
+  const std::string_view word = line.substr(at, end - at);
+  // More digits than this cannot be a status code; they only risk overflow.
+  constexpr std::size_t kMaxCodeDigits = 9;
+  if (word.empty() || word.size() > kMaxCodeDigits || !std::all_of(word.begin(), word.end(), IsDigit)) {
+    return -1;
+  }
+  int code = 0;
+  for (char c : word) code = code * 10 + (c - '0');
+  return code;
+}
+
+void AddHeaderLine(std::vector<HttpHeader>& headers, std::string_view line) {
+  if (!line.empty() && IsBlank(line.front())) {
+    if (headers.empty()) return;  // nothing to continue
+    std::string& value = headers.back().value;
+    const std::string_view more = TrimBlanks(line);
+    if (!more.empty()) {
+      if (!value.empty()) value += ' ';
+      value += more;
+    }
+    return;
+  }
+  const std::size_t colon = line.find(':');
+  if (colon == std::string_view::npos) {
+    headers.push_back({std::string(TrimBlanks(line)), {}});
+  } else {
+    headers.push_back({std::string(TrimBlanks(line.substr(0, colon))),
+                       std::string(TrimBlanks(line.substr(colon + 1)))});
+  }
+}
+
+std::optional<std::uint64_t> ContentLength(const ReplyHead& head) {
+  const auto value = head.Find("Content-Length");
+  if (!value) return std::nullopt;
+  const std::string_view digits = TrimBlanks(*value);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsDigit)) return std::nullopt;
+  std::uint64_t length = 0;
+  for (char c : digits) {
+    const unsigned digit = static_cast<unsigned>(c - '0');
+    if (length > (kLargestCount - digit) / 10) return kLargestCount;
+    length = length * 10 + digit;
+  }
+  return length;
+}
+
+std::optional<std::uint64_t> ChunkSize(std::string_view line) {
+  const std::string_view size = TrimBlanks(line.substr(0, line.find(';')));  // extensions dropped
+  if (size.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char c : size) {
+    const int digit = HexDigit(c);
+    if (digit < 0) return std::nullopt;
+    if (value > (kLargestCount >> 4)) {
+      value = kLargestCount;
+    } else {
+      value = (value << 4) | static_cast<unsigned>(digit);
+    }
+  }
+  return value;
+}
+
+bool AsksToClose(const ReplyHead& head) {
+  for (std::string_view name : {"Connection", "Proxy-Connection"}) {
+    const auto value = head.Find(name);
+    if (value && EqualsIgnoringCase(TrimBlanks(*value), "close")) return true;
+  }
+  return false;
+}
+
+ReplyHead ReplyReader::ReadHead() {
+  for (int continues = 0;; ++continues) {
+    ReplyHead head = ReadOneHead();
+    if (head.status != 100) return head;
+    if (continues >= kMaxContinueReplies) {
+      throw RequestFailed(Failure::kTooManyContinues, "too many \"100 Continue\" replies");
+    }
+  }
+}
+
+ReplyHead ReplyReader::ReadOneHead() {
+  std::size_t blockBytes = 0;
+  ReplyHead head;
+  const auto statusLine = ReadLine(&blockBytes);
+  if (!statusLine) throw RequestFailed(Failure::kClosed, "connection closed before the status line");
+  head.status = StatusCode(*statusLine);
+  for (;;) {
+    const auto line = ReadLine(&blockBytes);
+    if (!line) {
+      // A close after at least one header line ends the header block.
+      if (head.headers.empty()) throw RequestFailed(Failure::kClosed, "connection closed before the headers");
+      return head;
+    }
+    if (line->empty()) return head;
+    AddHeaderLine(head.headers, *line);
+  }
+}
+
+std::string ReplyReader::ReadBody(ReplyHead& head) {
+  std::string body;
+  const auto transferEncoding = head.Find("Transfer-Encoding");
+  if (transferEncoding && ContainsIgnoringCase(*transferEncoding, "chunked")) {
+    for (;;) {
+      const auto sizeLine = ReadLine(nullptr);
+      if (!sizeLine) throw RequestFailed(Failure::kClosed, "connection closed inside a chunked body");
+      const auto size = ChunkSize(*sizeLine);
+      if (!size || *size == 0) break;
+      if (*size > kMaxBodyBytes - body.size()) throw RequestFailed(Failure::kBodyTooLarge, "body too large");
+      const std::size_t end = body.size() + static_cast<std::size_t>(*size);
+      while (body.size() < end) {
+        if (input_.Unread() == 0 && !Fill()) {
+          throw RequestFailed(Failure::kClosed, "connection closed inside a chunked body");
+        }
+        Take(body, end - body.size());
+      }
+      if (!ReadLine(nullptr)) throw RequestFailed(Failure::kClosed, "connection closed inside a chunked body");
+    }
+    // Trailer lines, up to an empty line, join the headers.
+    std::size_t trailerBytes = 0;
+    for (;;) {
+      const auto line = ReadLine(&trailerBytes);
+      if (!line || line->empty()) break;
+      AddHeaderLine(head.headers, *line);
+    }
+    return body;
+  }
+
+  const auto length = ContentLength(head);
+  if (length) {
+    if (*length > kMaxBodyBytes) throw RequestFailed(Failure::kBodyTooLarge, "body too large");
+    const std::size_t end = static_cast<std::size_t>(*length);
+    // A close before all of it has come leaves what came as the body.
+    while (body.size() < end) {
+      if (input_.Unread() == 0 && !Fill()) break;
+      Take(body, end - body.size());
+    }
+    return body;
+  }
+
+  // No usable length: everything up to the server's close.
+  for (;;) {
+    if (body.size() + input_.Unread() > kMaxBodyBytes) throw RequestFailed(Failure::kBodyTooLarge, "body too large");
+    Take(body, input_.Unread());
+    if (!Fill()) return body;
+  }
+}
+
+bool ReplyReader::DataWithin(std::chrono::milliseconds wait) {
+  if (input_.Unread() > 0) return true;
+  if (closed_) return false;
+  const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(waits_.deadline - std::chrono::steady_clock::now());
+  switch (connection_.Receive(input_.bytes, std::clamp(remaining, std::chrono::milliseconds(0), wait))) {
+    case Received::kData:
+      return true;
+    case Received::kClosed:
+      closed_ = true;
+      return false;
+    case Received::kTimedOut:
+      break;
+  }
+  return false;
+}
+
+std::optional<std::string> ReplyReader::ReadLine(std::size_t* blockBytes) {
+  std::size_t searched = 0;
+  for (;;) {
+    const std::string_view unread = std::string_view(input_.bytes).substr(input_.read);
+    const std::size_t lf = unread.find('\n', searched);
+    if (lf != std::string_view::npos) {
+      if (lf > kMaxLineBytes) throw RequestFailed(Failure::kLineTooLong, "line too long");
+      if (blockBytes) {
+        *blockBytes += lf + 1;
+        if (*blockBytes > kMaxHeaderBlockBytes) throw RequestFailed(Failure::kHeaderTooLarge, "header block too large");
+      }
+      std::string_view line = unread.substr(0, lf);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      std::string result(line);
+      input_.read += lf + 1;
+      Take(result, 0);  // compacts the buffer
+      return result;
+    }
+    if (unread.size() > kMaxLineBytes) throw RequestFailed(Failure::kLineTooLong, "line too long");
+    searched = unread.size();
+    // An unfinished line at the close is not a line: it is dropped.
+    if (!Fill()) {
+      input_.Clear();
+      return std::nullopt;
+    }
+  }
+}
+
+void ReplyReader::Take(std::string& into, std::size_t count) {
+  count = std::min(count, input_.Unread());
+  into.append(input_.bytes, input_.read, count);
+  input_.read += count;
+  if (input_.read == input_.bytes.size()) {
+    input_.Clear();
+  } else if (input_.read >= kCompactAfterBytes) {
+    input_.bytes.erase(0, input_.read);
+    input_.read = 0;
+  }
+}
+
+bool ReplyReader::Fill() {
+  if (closed_) return false;
+  using std::chrono::milliseconds;
+  const auto now = std::chrono::steady_clock::now();
+  if (now >= waits_.deadline) throw RequestFailed(Failure::kExchangeTooLong, "the exchange took too long");
+  const auto remaining = std::chrono::ceil<milliseconds>(waits_.deadline - now);
+  const bool deadlineFirst = waits_.each <= milliseconds(0) || remaining <= waits_.each;
+  switch (connection_.Receive(input_.bytes, deadlineFirst ? remaining : waits_.each)) {
+    case Received::kData:
+      return true;
+    case Received::kClosed:
+      closed_ = true;
+      return false;
+    case Received::kTimedOut:
+      break;
+  }
+  if (deadlineFirst) throw RequestFailed(Failure::kExchangeTooLong, "the exchange took too long");
+  throw RequestFailed(Failure::kReadTimeout, "read timed out");
+}
+
+}  // namespace balance

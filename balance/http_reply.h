@@ -1,0 +1,113 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "balance/connection.h"
+
+namespace balance {
+
+struct HttpHeader {
+  std::string name;
+  std::string value;
+};
+
+// The status line and headers of one reply, every header line kept in the
+// order received.
+struct ReplyHead {
+  int status = -1;
+  std::vector<HttpHeader> headers;
+
+  // The first header of that name (any letter case): where a header comes
+  // more than once, the first one counts.
+  std::optional<std::string_view> Find(std::string_view name) const;
+  // Every header of that name, for those used in all their occurrences
+  // ("Set-Cookie" and the like).
+  std::vector<std::string_view> FindAll(std::string_view name) const;
+};
+
+// The status line's second blank-separated word as a decimal number, or -1
+// when it is missing or not a number.
+int StatusCode(std::string_view statusLine);
+
+// Adds one header line: "Name: value", or, when the line begins with a blank
+// or a tab, more of the previous header's value.
+void AddHeaderLine(std::vector<HttpHeader>& headers, std::string_view line);
+
+// "Content-Length" as a byte count: nullopt when absent, not a whole number
+// or negative; a number too large to hold reads as the largest count.
+std::optional<std::uint64_t> ContentLength(const ReplyHead& head);
+
+// A chunk's size line: the size, or nullopt when it is empty or not
+// hexadecimal (which, like a size of zero, ends a chunked body).
+std::optional<std::uint64_t> ChunkSize(std::string_view line);
+
+// True for a "Connection" or "Proxy-Connection" header of "close" (blanks
+// around it and letter case ignored): the server will close after the reply.
+bool AsksToClose(const ReplyHead& head);
+
+// Reply bytes that have arrived but have not been read yet. It belongs with
+// the connection and lives as long as it does.
+struct InputBuffer {
+  std::string bytes;
+  std::size_t read = 0;
+
+  std::size_t Unread() const { return bytes.size() - read; }
+  void Clear() {
+    bytes.clear();
+    read = 0;
+  }
+};
+
+// How long reading may wait for data.
+struct ReadWaits {
+  // Bound on each single wait, started afresh when data arrives;
+  // non-positive: none, only the deadline.
+  std::chrono::milliseconds each;
+  // End of the whole exchange.
+  std::chrono::steady_clock::time_point deadline;
+};
+
+// Reads one reply off a connection, pulling bytes from it only when the
+// buffer runs dry. It owns neither: tests feed it from memory in any slicing.
+// Failures (time-outs, early closes, bounds) throw RequestFailed.
+class ReplyReader {
+ public:
+  ReplyReader(Connection& connection, InputBuffer& input, ReadWaits waits)
+      : connection_(connection), input_(input), waits_(waits) {}
+
+  // The status line and headers, "100 Continue" replies skipped.
+  ReplyHead ReadHead();
+
+  // The body, framed by the head: chunked, Content-Length, or up to the
+  // server's close. A chunked body's trailer lines are added to the head.
+  std::string ReadBody(ReplyHead& head);
+
+  // True when reply bytes are waiting or arrive within `wait`.
+  bool DataWithin(std::chrono::milliseconds wait);
+
+  // True once the server has ended the stream.
+  bool ServerClosed() const { return closed_; }
+
+ private:
+  ReplyHead ReadOneHead();
+  // One line without its line end; nullopt when the server closed before its
+  // LF. `blockBytes`, when given, counts the bytes towards the header bound.
+  std::optional<std::string> ReadLine(std::size_t* blockBytes);
+  // Moves up to `count` buffered bytes to the end of `into`.
+  void Take(std::string& into, std::size_t count);
+  // Waits for more bytes; false when the server has closed.
+  bool Fill();
+
+  Connection& connection_;
+  InputBuffer& input_;
+  ReadWaits waits_;
+  bool closed_ = false;
+};
+
+}  // namespace balance

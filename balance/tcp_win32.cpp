@@ -1,0 +1,187 @@
+// The TCP connection over Winsock (Windows).
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "balance/connection.h"
+#include "balance/host_address.h"
+#include "balance/request_failed.h"
+
+namespace balance {
+namespace {
+
+// Bytes taken from the socket per receive call.
+constexpr int kReceiveChunkBytes = 16384;
+
+// Winsock must be started before its first use; once for the whole run.
+void StartWinsock() {
+  struct Winsock {
+    Winsock() {
+      WSADATA data;
+      if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
+        throw RequestFailed(Failure::kSocket, "Winsock could not be started");
+      }
+    }
+    ~Winsock() { WSACleanup(); }
+  };
+  static Winsock winsock;
+}
+
+[[noreturn]] void Fail(Failure kind, const char* what, int error) {
+  throw RequestFailed(kind, std::string(what) + ": Winsock error " + std::to_string(error));
+}
+
+timeval ToTimeval(std::chrono::milliseconds wait) {
+  const auto ms = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 24 * 3600 * 1000);
+  timeval tv;
+  tv.tv_sec = static_cast<long>(ms / 1000);
+  tv.tv_usec = static_cast<long>((ms % 1000) * 1000);
+  return tv;
+}
+
+class Socket {
+ public:
+  explicit Socket(SOCKET s) : s_(s) {}
+  Socket(const Socket&) = delete;
+  Socket& operator=(const Socket&) = delete;
+  ~Socket() {
+    if (s_ != INVALID_SOCKET) closesocket(s_);
+  }
+  SOCKET get() const { return s_; }
+
+ private:
+  SOCKET s_;
+};
+
+// select() rather than WSAPoll: WSAPoll does not report a refused connect on
+// older Windows, and for one socket select costs nothing more.
+int WaitFor(SOCKET s, bool write, std::chrono::milliseconds wait, fd_set* failed = nullptr) {
+  fd_set ready;
+  FD_ZERO(&ready);
+  FD_SET(s, &ready);
+  if (failed) {
+    FD_ZERO(failed);
+    FD_SET(s, failed);
+  }
+  timeval tv = ToTimeval(wait);
+  return select(0, write ? nullptr : &ready, write ? &ready : nullptr, failed, &tv);
+}
+
+class TcpConnection final : public Connection {
+ public:
+  explicit TcpConnection(SOCKET s) : socket_(s) {}
+
+  void Send(std::string_view bytes, std::chrono::milliseconds wait) override {
+    while (!bytes.empty()) {
+      const int piece = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
+      int sent = send(socket_.get(), bytes.data(), piece, 0);
+      if (sent > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+        continue;
+      }
+      const int error = WSAGetLastError();
+      if (sent == SOCKET_ERROR && error == WSAEWOULDBLOCK) {
+        int ready = WaitFor(socket_.get(), true, wait);
+        if (ready == 0) throw RequestFailed(Failure::kSocket, "send: no room within the time-out");
+        if (ready == SOCKET_ERROR) Fail(Failure::kSocket, "select", WSAGetLastError());
+        continue;
+      }
+      Fail(Failure::kSocket, "send", error);
+    }
+  }
+
+  Received Receive(std::string& into, std::chrono::milliseconds wait) override {
+    int ready = WaitFor(socket_.get(), false, wait);
+    if (ready == SOCKET_ERROR) Fail(Failure::kSocket, "select", WSAGetLastError());
+    if (ready == 0) return Received::kTimedOut;
+
+    char buffer[kReceiveChunkBytes];
+    int got = recv(socket_.get(), buffer, kReceiveChunkBytes, 0);
+    if (got > 0) {
+      into.append(buffer, static_cast<std::size_t>(got));
+      return Received::kData;
+    }
+    if (got == 0) return Received::kClosed;
+    const int error = WSAGetLastError();
+    if (error == WSAEWOULDBLOCK) return Received::kTimedOut;
+    Fail(Failure::kSocket, "recv", error);
+  }
+
+ private:
+  Socket socket_;
+};
+
+Ipv4 Resolve(std::string_view host) {
+  if (auto fixed = FixedHostAddress(host)) return *fixed;
+  ADDRINFOA hints{};
+  hints.ai_family = AF_INET;  // IPv6 is never used
+  hints.ai_socktype = SOCK_STREAM;
+  ADDRINFOA* found = nullptr;
+  const std::string name(host);
+  int error = getaddrinfo(name.c_str(), nullptr, &hints, &found);
+  if (error != 0 || found == nullptr) {
+    throw RequestFailed(Failure::kResolve, "no address for " + name + ": error " + std::to_string(error));
+  }
+  // Only the first address is tried.
+  const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
+  Ipv4 address;
+  std::memcpy(address.data(), &in->sin_addr, 4);
+  freeaddrinfo(found);
+  return address;
+}
+
+class TcpConnector final : public Connector {
+ public:
+  explicit TcpConnector(std::uint16_t port) : port_(port) {}
+
+  std::unique_ptr<Connection> Connect(std::string_view host,
+                                      std::chrono::milliseconds timeout) override {
+    StartWinsock();
+    const Ipv4 address = Resolve(host);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    if (s == INVALID_SOCKET) Fail(Failure::kConnect, "socket", WSAGetLastError());
+    auto connection = std::make_unique<TcpConnection>(s);
+
+    // Non-blocking, so that the wait for the handshake has our bound and not
+    // the system's much longer one.
+    u_long nonBlocking = 1;
+    if (ioctlsocket(s, FIONBIO, &nonBlocking) != 0) Fail(Failure::kConnect, "ioctlsocket", WSAGetLastError());
+    // A socket handle is inherited by child processes unless told otherwise.
+    SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port_);
+    std::memcpy(&to.sin_addr, address.data(), 4);
+    if (connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return connection;
+    const int error = WSAGetLastError();
+    if (error != WSAEWOULDBLOCK) Fail(Failure::kConnect, "connect", error);
+
+    // A failed connect shows in the "except" set, a completed one as writable.
+    fd_set failed;
+    int ready = WaitFor(s, true, timeout, &failed);
+    if (ready == SOCKET_ERROR) Fail(Failure::kConnect, "select", WSAGetLastError());
+    if (ready == 0) throw RequestFailed(Failure::kConnectTimeout, "connect: timed out");
+    if (FD_ISSET(s, &failed)) {
+      int soError = 0;
+      int length = sizeof soError;
+      getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &length);
+      Fail(Failure::kConnect, "connect", soError != 0 ? soError : WSAECONNREFUSED);
+    }
+    return connection;
+  }
+
+ private:
+  std::uint16_t port_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connector> MakeTcpConnector(std::uint16_t port) {
+  return std::make_unique<TcpConnector>(port);
+}
+
+}  // namespace balance
