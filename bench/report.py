@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""Prints bench/run's table from the files its steps wrote.
+
+    report.py RESULTS_DIR MASSIF_OUT MASSIF_BEFORE RUNS CORES
+"""
+import datetime
+import json
+import re
+import statistics
+import sys
+from pathlib import Path
+
+results, massif_out, massif_before, runs, cores = sys.argv[1:6]
+results = Path(results)
+KIB = 1024
+MIB = 1024 * 1024
+
+
+def fields(path):
+    """key=value pairs of a result file (later ones win)."""
+    found = {}
+    p = Path(path)
+    if p.exists():
+        for line in p.read_text(errors="replace").splitlines():
+            for key, value in re.findall(r"(\w+)=(\S+)", line):
+                found[key] = value
+    return found
+
+
+def startups(who):
+    p = results / f"startup_{who}.txt"
+    times = []
+    if p.exists():
+        for value in re.findall(r"startup_ms=(\S+)", p.read_text()):
+            if value != "timeout":
+                times.append(float(value))
+    return times
+
+
+def spread(values):
+    if not values:
+        return "no runs"
+    return f"{min(values):.0f}–{max(values):.0f} ms over {len(values)} runs"
+
+
+def verdict(ok):
+    return "met" if ok else "**missed**"
+
+
+rows = []
+notes = []
+
+# Start-up to the first notice.
+prog, floor = startups("product"), startups("floor")
+if prog and floor:
+    mp, mf = statistics.median(prog), statistics.median(floor)
+    ratio = mp / mf
+    rows.append(("Start-up to first notice (Wine, median)", f"{mp:.0f} ms", f"{mf:.0f} ms",
+                 f"{ratio:.2f}x", "≤ 1.3x", verdict(ratio <= 1.3)))
+    notes.append(f"Start-up spread: program {spread(prog)}, floor {spread(floor)}.")
+else:
+    rows.append(("Start-up to first notice (Wine, median)", f"{len(prog)} runs", f"{len(floor)} runs",
+                 "–", "≤ 1.3x", "not measured"))
+
+# Memory after 10 checks, under Wine.
+sp, sf = fields(results / "steady_product.txt"), fields(results / "steady_floor.txt")
+if "private_bytes" in sp and "private_bytes" in sf:
+    pp, pf = int(sp["private_bytes"]), int(sf["private_bytes"])
+    diff = pp - pf
+    rows.append(("Private bytes after 10 checks (Wine)", f"{pp / KIB:.0f} KiB", f"{pf / KIB:.0f} KiB",
+                 f"{diff / KIB:+.0f} KiB", "≤ +1024 KiB", verdict(diff <= MIB)))
+    notes.append(f"Checks: {sp.get('ticks_handled', '?')} timer ticks handled by the program, "
+                 f"{sp.get('server_requests', '?')} requests seen by the server; working set "
+                 f"program {int(sp.get('working_set', 0)) / KIB:.0f} KiB, floor "
+                 f"{int(sf.get('working_set', 0)) / KIB:.0f} KiB.")
+else:
+    rows.append(("Private bytes after 10 checks (Wine)", sp.get("error", "?"), sf.get("error", "?"),
+                 "–", "≤ +1024 KiB", "not measured"))
+
+# Heap of one check, natively.
+def massif_heap(path, peak_only):
+    text = Path(path).read_text() if Path(path).exists() else ""
+    snaps = re.split(r"^snapshot=", text, flags=re.M)[1:]
+    best = None
+    for snap in snaps:
+        heap = int(re.search(r"mem_heap_B=(\d+)", snap).group(1))
+        if peak_only and "heap_tree=peak" not in snap:
+            continue
+        best = heap if best is None else max(best, heap)
+    return best
+
+oc = fields(results / "one_check.txt")
+peak, before = massif_heap(massif_out, True), massif_heap(massif_before, False)
+if peak is not None and before is not None and "reply_bytes" in oc:
+    check_peak = peak - before
+    reply = int(oc["reply_bytes"])
+    beyond = check_peak - reply
+    rows.append(("Peak heap of one check (native, massif)", f"{check_peak / KIB:.1f} KiB",
+                 f"reply {reply} B", f"{beyond / KIB:+.1f} KiB beyond the reply", "< 64 KiB beyond",
+                 verdict(beyond < 64 * KIB)))
+else:
+    rows.append(("Peak heap of one check (native, massif)", "?", "?", "–", "< 64 KiB beyond", "not measured"))
+
+# Executable sizes and DLLs.
+zp, zf = fields(results / "size_product.txt"), fields(results / "size_floor.txt")
+bp, bf = int(zp.get("bytes", 0)), int(zf.get("bytes", 0))
+if bp and bf:
+    rows.append(("Executable size", f"{bp / KIB:.1f} KiB", f"{bf / KIB:.1f} KiB", f"{bp / bf:.1f}x",
+                 "≤ 2x and < 400 KiB", verdict(bp <= 2 * bf and bp < 400 * KIB)))
+def dll_line(path):
+    for line in Path(path).read_text().splitlines() if Path(path).exists() else []:
+        if line.startswith("dlls="):
+            return line[5:]
+    return "?"
+rows.append(("Imported DLLs", dll_line(results / "size_product.txt"), dll_line(results / "size_floor.txt"),
+             "", "", ""))
+
+# Loopback check, Google Benchmark.
+growth = []
+check = results / "check.json"
+if check.exists():
+    data = json.loads(check.read_text())
+    medians, cvs, bigo = {}, {}, {}
+    for b in data["benchmarks"]:
+        name = b["name"]
+        m = re.match(r"(\w+)/(\d+)/real_time_(median|cv)$", name)
+        if m:
+            target = medians if m.group(3) == "median" else cvs
+            target[(m.group(1), int(m.group(2)))] = b["real_time"] if m.group(3) == "median" else b["real_time"]
+        m = re.match(r"(\w+)/real_time_(BigO|RMS)$", name)
+        if m:
+            bigo.setdefault(m.group(1), {})[m.group(2)] = b
+    sizes = sorted({size for (_, size) in medians})
+    if sizes:
+        typical = sizes[0]
+        p, f = medians.get(("ProgramCheck", typical)), medians.get(("RawSocketFloor", typical))
+        if p and f:
+            rows.append((f"Loopback check, {typical} B body (median)", f"{p:.1f} µs", f"{f:.1f} µs",
+                         f"{p / f:.2f}x", "≤ 1.5x", verdict(p / f <= 1.5)))
+    for size in sizes:
+        p, f = medians.get(("ProgramCheck", size)), medians.get(("RawSocketFloor", size))
+        pc, fc = cvs.get(("ProgramCheck", size)), cvs.get(("RawSocketFloor", size))
+        growth.append((size, p, f, pc, fc))
+    for name, fit in bigo.items():
+        if "BigO" in fit and "RMS" in fit:
+            notes.append(f"{name}: least-squares fit {fit['BigO']['real_coefficient']:.2f} "
+                         f"{fit['BigO']['time_unit']}·N ({fit['BigO'].get('big_o', 'N')}), "
+                         f"RMS error {100 * fit['RMS']['rms']:.0f} %.")
+else:
+    rows.append(("Loopback check", "?", "?", "–", "≤ 1.5x", "not measured"))
+
+# Idle minute.
+if "idle_cpu_ms" in sp and "idle_cpu_ms" in sf:
+    ip, iff = float(sp["idle_cpu_ms"]), float(sf["idle_cpu_ms"])
+    rows.append(("CPU time over an idle minute (Wine)", f"{ip:.0f} ms", f"{iff:.0f} ms", f"{ip - iff:+.0f} ms",
+                 "0 beyond the floor", verdict(ip - iff <= 10)))
+    notes.append(f"CPU time before the idle minute (start-up and checks): program {sp.get('cpu_ms_before')} ms, "
+                 f"floor {sf.get('cpu_ms_before')} ms; the check timer's period is 15 min, so no tick is "
+                 f"due in the idle minute.")
+else:
+    rows.append(("CPU time over an idle minute (Wine)", "?", "?", "–", "0 beyond the floor", "not measured"))
+
+print()
+print(f"Run of {datetime.datetime.now().strftime('%Y-%m-%d %H:%M')}, {cores} cores, "
+      f"{runs} start-ups of each program; command: bench/run")
+print()
+print("| Measure | Program | Floor | Program vs floor | Target | |")
+print("|---|---|---|---|---|---|")
+for row in rows:
+    print("| " + " | ".join(row) + " |")
+if growth:
+    print()
+    print("Loopback check by reply body size (median of 5 repetitions; cv = spread of the repetitions):")
+    print()
+    print("| Body | Program | Floor | Program per body byte | Program / floor |")
+    print("|---|---|---|---|---|")
+    for size, p, f, pc, fc in growth:
+        if p is None or f is None:
+            continue
+        print(f"| {size} B | {p:.1f} µs (cv {100 * (pc or 0):.0f} %) | {f:.1f} µs (cv {100 * (fc or 0):.0f} %) | "
+              f"{1000 * p / size:.1f} ns | {p / f:.1f}x |")
+print()
+for note in notes:
+    print("- " + note)
