@@ -62,21 +62,37 @@ else:
     rows.append(("Start-up to first notice (Wine, median)", f"{len(prog)} runs", f"{len(floor)} runs",
                  "–", "≤ 1.3x", "not measured"))
 
-# Memory after 10 checks, under Wine.
+# Memory after 10 checks and the idle minute, under Wine: read from the
+# programs' Linux processes (what Wine reports as a process's own private
+# bytes), and from the meter.
+def idle(who):
+    p = results / f"idle_{who}.txt"
+    found = {}
+    if p.exists():
+        for line in p.read_text().splitlines():
+            words = line.split()
+            if words and words[0] in ("idle_start", "idle_end"):
+                found[words[0]] = dict(w.split("=", 1) for w in words[1:])
+            else:
+                found.update(re.findall(r"(\w+)=(\S+)", line))
+    return found
+
 sp, sf = fields(results / "steady_product.txt"), fields(results / "steady_floor.txt")
-if "private_bytes" in sp and "private_bytes" in sf:
-    pp, pf = int(sp["private_bytes"]), int(sf["private_bytes"])
+ip_, if_ = idle("product"), idle("floor")
+hz = float(if_.get("clock_ticks_per_second", 100))
+if "idle_start" in ip_ and "idle_start" in if_ and ip_["idle_start"].get("private_kib") and if_["idle_start"].get("private_kib"):
+    pp, pf = int(ip_["idle_start"]["private_kib"]), int(if_["idle_start"]["private_kib"])
     diff = pp - pf
-    rows.append(("Private bytes after 10 checks (Wine)", f"{pp / KIB:.0f} KiB", f"{pf / KIB:.0f} KiB",
-                 f"{diff / KIB:+.0f} KiB", "≤ +1024 KiB", verdict(diff <= MIB)))
-    notes.append(f"Checks: {sp.get('ticks_handled', '?')} timer ticks handled by the program, "
-                 f"{sp.get('server_requests', '?')} requests seen by the server; working set "
-                 f"program {int(sp.get('working_set', 0)) / KIB:.0f} KiB, floor "
-                 f"{int(sf.get('working_set', 0)) / KIB:.0f} KiB.")
+    rows.append(("Private bytes after 10 checks (Wine)", f"{pp} KiB", f"{pf} KiB",
+                 f"{diff:+d} KiB", "≤ +1024 KiB", verdict(diff <= 1024)))
 else:
     rows.append(("Private bytes after 10 checks (Wine)", sp.get("error", "?"), sf.get("error", "?"),
                  "–", "≤ +1024 KiB", "not measured"))
-
+notes.append(f"Checks: {sp.get('ticks_handled', '?')} timer ticks sent to the program's window (the message "
+             f"its 15-minute timer brings, each handled to its end), {sp.get('server_requests', '?')} requests "
+             f"seen by the server, its start-up check included. Private bytes are RssAnon + VmSwap of the "
+             f"program's Linux process, which is what Wine's GetProcessMemoryInfo reports to a process about "
+             f"itself (for another process Wine reports {sp.get('private_bytes', '?')}).")
 # Heap of one check, natively.
 def massif_heap(path, peak_only):
     text = Path(path).read_text() if Path(path).exists() else ""
@@ -150,13 +166,25 @@ else:
     rows.append(("Loopback check", "?", "?", "–", "≤ 1.5x", "not measured"))
 
 # Idle minute.
-if "idle_cpu_ms" in sp and "idle_cpu_ms" in sf:
-    ip, iff = float(sp["idle_cpu_ms"]), float(sf["idle_cpu_ms"])
-    rows.append(("CPU time over an idle minute (Wine)", f"{ip:.0f} ms", f"{iff:.0f} ms", f"{ip - iff:+.0f} ms",
-                 "0 beyond the floor", verdict(ip - iff <= 10)))
-    notes.append(f"CPU time before the idle minute (start-up and checks): program {sp.get('cpu_ms_before')} ms, "
-                 f"floor {sf.get('cpu_ms_before')} ms; the check timer's period is 15 min, so no tick is "
-                 f"due in the idle minute.")
+def idle_delta(found, key):
+    try:
+        return int(found["idle_end"][key]) - int(found["idle_start"][key])
+    except (KeyError, ValueError):
+        return None
+
+wp, wf = idle_delta(ip_, "switches"), idle_delta(if_, "switches")
+cp, cf = idle_delta(ip_, "cpu_ticks"), idle_delta(if_, "cpu_ticks")
+if None not in (wp, wf, cp, cf):
+    rows.append(("CPU time over an idle minute (Wine)", f"{1000 * cp / hz:.0f} ms", f"{1000 * cf / hz:.0f} ms",
+                 f"{1000 * (cp - cf) / hz:+.0f} ms", "0 beyond the floor", verdict(cp <= cf)))
+    rows.append(("Wake-ups over the idle minute (context switches, all threads)", f"{wp}", f"{wf}",
+                 f"{wp - wf:+d}", "none beyond the floor's", verdict(wp <= wf * 1.1 + 5)))
+    notes.append(f"Threads of the Linux process: program {ip_.get('threads', '?')}, floor {if_.get('threads', '?')} "
+                 f"(Wine's own threads included). The meter's own reading of CPU time over its 75 s of idleness: "
+                 f"program {sp.get('idle_cpu_ms', '?')} ms, floor {sf.get('idle_cpu_ms', '?')} ms; CPU time of "
+                 f"start-up: program {sp.get('cpu_ms_started', '?')} ms, floor {sf.get('cpu_ms_started', '?')} ms; "
+                 f"after the 10 checks: program {sp.get('cpu_ms_before', '?')} ms, floor {sf.get('cpu_ms_before', '?')} ms. "
+                 f"The check timer's period is 15 min, so no tick is due in the idle minute.")
 else:
     rows.append(("CPU time over an idle minute (Wine)", "?", "?", "–", "0 beyond the floor", "not measured"))
 

@@ -11,8 +11,9 @@
 //       starts EXE, waits for its balloon, sends its window of class CLASS
 //       CHECKS timer ticks (each handled to its end before the next: the
 //       program makes one check per tick), waits 2 s, prints
-//       "private_bytes=N working_set=N", then "idle_cpu_ms=T" for the CPU
-//       time the program used over the next IDLE_S seconds; ends the program
+//       "private_bytes=N working_set=N" (as far as Wine reports them for
+//       another process), then "idle_cpu_ms=T" for the CPU time the program
+//       used over the next IDLE_S seconds; ends the program
 //
 // MARK is a plain substring of the balloon's text (ASCII is safest).
 #include <windows.h>
@@ -168,6 +169,7 @@ int Steady(const std::wstring& exe, const std::wstring& mark, const std::wstring
     std::printf("error=no_balloon\n");
     return 1;
   }
+  std::printf("cpu_ms_started=%.1f\n", CpuMs(child.info.hProcess));
   const auto windows = WindowsOf(child.info.dwProcessId, windowClass.c_str());
   if (windows.empty()) {
     std::printf("error=no_window\n");
