@@ -90,7 +90,7 @@ void RawSocketFloor(benchmark::State& state) {
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
-  for (long size : {100L, 1000L, 10000L, 100000L, 1L << 20}) b->Arg(size);
+  for (long size : {100L, 1000L, 10000L, 100000L, 1L << 18, 1L << 19, 1L << 20}) b->Arg(size);
   b->Complexity(benchmark::oN)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
