@@ -93,6 +93,30 @@ notes.append(f"Checks: {sp.get('ticks_handled', '?')} timer ticks sent to the pr
              f"seen by the server, its start-up check included. Private bytes are RssAnon + VmSwap of the "
              f"program's Linux process, which is what Wine's GetProcessMemoryInfo reports to a process about "
              f"itself (for another process Wine reports {sp.get('private_bytes', '?')}).")
+# Private memory by mapping: a Windows DLL's changed pages count as
+# anonymous memory of the mapping of its file.
+def private_by_mapping(path):
+    sums = {}
+    name = None
+    p = Path(path)
+    if not p.exists():
+        return sums
+    for line in p.read_text(errors="replace").splitlines():
+        head = re.match(r"^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$", line)
+        if head:
+            name = Path(head.group(1)).name if head.group(1) else "(anonymous: heaps, stacks)"
+            continue
+        m = re.match(r"^Anonymous:\s+(\d+) kB", line)
+        if m and name is not None:
+            sums[name] = sums.get(name, 0) + int(m.group(1))
+    return sums
+
+mp_, mf_ = private_by_mapping(results / "smaps_product.txt"), private_by_mapping(results / "smaps_floor.txt")
+if mp_ and mf_:
+    diffs = sorted(((mp_.get(k, 0) - mf_.get(k, 0), k) for k in set(mp_) | set(mf_)), reverse=True)
+    top = [f"{k} {d:+d}" for d, k in diffs if d >= 32][:12]
+    notes.append("Private memory, program minus floor, by mapping (KiB): " + ", ".join(top) + ".")
+
 # Heap of one check, natively.
 def massif_heap(path, peak_only):
     text = Path(path).read_text() if Path(path).exists() else ""
@@ -146,6 +170,13 @@ if check.exists():
         m = re.match(r"(\w+)/real_time_(BigO|RMS)$", name)
         if m:
             bigo.setdefault(m.group(1), {})[m.group(2)] = b
+    kept = {}
+    kept_file = results / "check_kept.json"
+    if kept_file.exists():
+        for b in json.loads(kept_file.read_text())["benchmarks"]:
+            m = re.match(r"ProgramCheck/(\d+)/real_time_median$", b["name"])
+            if m:
+                kept[int(m.group(1))] = b["real_time"]
     sizes = sorted({size for (_, size) in medians})
     if sizes:
         typical = sizes[0]
@@ -156,7 +187,7 @@ if check.exists():
     for size in sizes:
         p, f = medians.get(("ProgramCheck", size)), medians.get(("RawSocketFloor", size))
         pc, fc = cvs.get(("ProgramCheck", size)), cvs.get(("RawSocketFloor", size))
-        growth.append((size, p, f, pc, fc))
+        growth.append((size, p, f, pc, fc, kept.get(size)))
     for name, fit in bigo.items():
         if "BigO" in fit and "RMS" in fit:
             notes.append(f"{name}: least-squares fit {fit['BigO']['real_coefficient']:.2f} "
@@ -180,7 +211,7 @@ if None not in (wp, wf, cp, cf):
     rows.append(("Wake-ups over the idle minute (context switches, all threads)", f"{wp}", f"{wf}",
                  f"{wp - wf:+d}", "none beyond the floor's", verdict(wp <= wf * 1.1 + 5)))
     notes.append(f"Threads of the Linux process: program {ip_.get('threads', '?')}, floor {if_.get('threads', '?')} "
-                 f"(Wine's own threads included). The meter's own reading of CPU time over its 75 s of idleness: "
+                 f"(Wine's own threads included). The meter's own reading of CPU time over its 110 s of idleness: "
                  f"program {sp.get('idle_cpu_ms', '?')} ms, floor {sf.get('idle_cpu_ms', '?')} ms; CPU time of "
                  f"start-up: program {sp.get('cpu_ms_started', '?')} ms, floor {sf.get('cpu_ms_started', '?')} ms; "
                  f"after the 10 checks: program {sp.get('cpu_ms_before', '?')} ms, floor {sf.get('cpu_ms_before', '?')} ms. "
@@ -200,13 +231,15 @@ if growth:
     print()
     print("Loopback check by reply body size (median of 5 repetitions; cv = spread of the repetitions):")
     print()
-    print("| Body | Program | Floor | Program per body byte | Program / floor |")
-    print("|---|---|---|---|---|")
-    for size, p, f, pc, fc in growth:
+    print("| Body | Program | Floor | Program per body byte | Program / floor "
+          "| Program, malloc keeping memory | per body byte |")
+    print("|---|---|---|---|---|---|---|")
+    for size, p, f, pc, fc, k in growth:
         if p is None or f is None:
             continue
+        kept_cells = f"{k:.1f} µs | {1000 * k / size:.1f} ns" if k else "– | –"
         print(f"| {size} B | {p:.1f} µs (cv {100 * (pc or 0):.0f} %) | {f:.1f} µs (cv {100 * (fc or 0):.0f} %) | "
-              f"{1000 * p / size:.1f} ns | {p / f:.1f}x |")
+              f"{1000 * p / size:.1f} ns | {p / f:.1f}x | {kept_cells} |")
 print()
 for note in notes:
     print("- " + note)
