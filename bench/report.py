@@ -71,7 +71,7 @@ def idle(who):
     if p.exists():
         for line in p.read_text().splitlines():
             words = line.split()
-            if words and words[0] in ("idle_start", "idle_end"):
+            if words and words[0] in ("started", "idle_start", "idle_end"):
                 found[words[0]] = dict(w.split("=", 1) for w in words[1:])
             else:
                 found.update(re.findall(r"(\w+)=(\S+)", line))
@@ -85,6 +85,12 @@ if "idle_start" in ip_ and "idle_start" in if_ and ip_["idle_start"].get("privat
     diff = pp - pf
     rows.append(("Private bytes after 10 checks (Wine)", f"{pp} KiB", f"{pf} KiB",
                  f"{diff:+d} KiB", "≤ +1024 KiB", verdict(diff <= 1024)))
+    if ip_.get("started", {}).get("private_kib") and if_.get("started", {}).get("private_kib"):
+        sp0, sf0 = int(ip_["started"]["private_kib"]), int(if_["started"]["private_kib"])
+        rows.append(("Private bytes after start-up, before the checks (Wine)", f"{sp0} KiB", f"{sf0} KiB",
+                     f"{sp0 - sf0:+d} KiB", "", ""))
+        notes.append(f"The 10 checks changed the program's private bytes by {pp - sp0:+d} KiB "
+                     f"(the floor's, over the same time: {pf - sf0:+d} KiB).")
 else:
     rows.append(("Private bytes after 10 checks (Wine)", sp.get("error", "?"), sf.get("error", "?"),
                  "–", "≤ +1024 KiB", "not measured"))
@@ -188,6 +194,12 @@ if check.exists():
         p, f = medians.get(("ProgramCheck", size)), medians.get(("RawSocketFloor", size))
         pc, fc = cvs.get(("ProgramCheck", size)), cvs.get(("RawSocketFloor", size))
         growth.append((size, p, f, pc, fc, kept.get(size)))
+    if kept_file.exists():
+        for b in json.loads(kept_file.read_text())["benchmarks"]:
+            if b["name"] == "ProgramCheck/real_time_BigO":
+                bigo.setdefault("ProgramCheck with malloc keeping memory", {})["BigO"] = b
+            if b["name"] == "ProgramCheck/real_time_RMS":
+                bigo.setdefault("ProgramCheck with malloc keeping memory", {})["RMS"] = b
     for name, fit in bigo.items():
         if "BigO" in fit and "RMS" in fit:
             notes.append(f"{name}: least-squares fit {fit['BigO']['real_coefficient']:.2f} "

@@ -8,7 +8,8 @@
 //       is up (T from just before the process is created), ends the program
 //       and waits for its balloon to go; "startup_ms=timeout" when none came
 //   wine_meter steady EXE MARK CLASS CHECKS IDLE_S
-//       starts EXE, waits for its balloon, sends its window of class CLASS
+//       starts EXE, waits for its balloon, prints "cpu_ms_started=T" and
+//       waits 3 s, sends its window of class CLASS
 //       CHECKS timer ticks (each handled to its end before the next: the
 //       program makes one check per tick), waits 2 s, prints
 //       "private_bytes=N working_set=N" (as far as Wine reports them for
@@ -170,6 +171,9 @@ int Steady(const std::wstring& exe, const std::wstring& mark, const std::wstring
     return 1;
   }
   std::printf("cpu_ms_started=%.1f\n", CpuMs(child.info.hProcess));
+  std::fflush(stdout);
+  // Time for the caller to read the program as it stands after start-up.
+  ::Sleep(3000);
   const auto windows = WindowsOf(child.info.dwProcessId, windowClass.c_str());
   if (windows.empty()) {
     std::printf("error=no_window\n");
