@@ -222,17 +222,24 @@ if None not in (wp, wf, cp, cf):
                  f"{1000 * (cp - cf) / hz:+.0f} ms", "0 beyond the floor", verdict(cp <= cf)))
     rows.append(("Wake-ups over the idle minute (context switches, all threads)", f"{wp}", f"{wf}",
                  f"{wp - wf:+d}", "none beyond the floor's", verdict(wp <= wf * 1.1 + 5)))
-    notes.append(f"Threads of the Linux process: program {ip_.get('threads', '?')}, floor {if_.get('threads', '?')} "
-                 f"(Wine's own threads included). The meter's own reading of CPU time over its 110 s of idleness: "
-                 f"program {sp.get('idle_cpu_ms', '?')} ms, floor {sf.get('idle_cpu_ms', '?')} ms; CPU time of "
-                 f"start-up: program {sp.get('cpu_ms_started', '?')} ms, floor {sf.get('cpu_ms_started', '?')} ms; "
-                 f"after the 10 checks: program {sp.get('cpu_ms_before', '?')} ms, floor {sf.get('cpu_ms_before', '?')} ms. "
-                 f"The check timer's period is 15 min, so no tick is due in the idle minute.")
+    started = ""
+    try:
+        started = (f"; CPU time from start to the first balloon and 3 s on: program "
+                   f"{1000 * int(ip_['started']['cpu_ticks']) / hz:.0f} ms, floor "
+                   f"{1000 * int(if_['started']['cpu_ticks']) / hz:.0f} ms, and after the 10 checks "
+                   f"{1000 * int(ip_['idle_start']['cpu_ticks']) / hz:.0f} ms and "
+                   f"{1000 * int(if_['idle_start']['cpu_ticks']) / hz:.0f} ms")
+    except (KeyError, ValueError):
+        pass
+    notes.append(f"Threads of the Linux process: program {ip_.get('threads', '?')}, floor {if_.get('threads', '?')}"
+                 f"{started}. The check timer's period is 15 min, so no tick is due in the idle minute.")
 else:
     rows.append(("CPU time over an idle minute (Wine)", "?", "?", "–", "0 beyond the floor", "not measured"))
 
 print()
-print(f"Run of {datetime.datetime.now().strftime('%Y-%m-%d %H:%M')}, {cores} cores, "
+when = (results / "date.txt").read_text().strip() if (results / "date.txt").exists() else \
+    datetime.datetime.now().strftime("%Y-%m-%d %H:%M")
+print(f"Run of {when}, {cores} cores, "
       f"{runs} start-ups of each program; command: bench/run")
 print()
 print("| Measure | Program | Floor | Program vs floor | Target | |")
