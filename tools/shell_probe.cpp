@@ -128,6 +128,11 @@ int Form() {
            (exStyle & WS_EX_APPWINDOW) ? 1 : 0, GetForegroundWindow() == form ? 1 : 0);
   Print(line);
   Print(L"caption " + TextOf(form));
+  // The focus of the window's thread, readable from another process.
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &gui);
+  Print(L"focus " + (gui.hwndFocus ? TextOf(gui.hwndFocus) : std::wstring()));
   for (HWND child = GetWindow(form, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     RECT r{};
     GetWindowRect(child, &r);
@@ -163,10 +168,15 @@ void Send(std::vector<INPUT> inputs) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-INPUT Mouse(DWORD flags) {
+// A mouse event that carries its own position (absolute, on the primary
+// screen's 0..65535 scale): with a separate SetCursorPos, a late pointer
+// update from the X server can move the pointer back before the press.
+INPUT Mouse(DWORD flags, int x, int y) {
   INPUT in{};
   in.type = INPUT_MOUSE;
-  in.mi.dwFlags = flags;
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in.mi.dx = MulDiv(x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+  in.mi.dy = MulDiv(y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
   return in;
 }
 
@@ -174,15 +184,21 @@ int Click(int x, int y, const std::wstring& button) {
   SetCursorPos(x, y);
   if (button == L"move") {
     // A real motion event too, so that hover handlers see the pointer arrive.
-    INPUT move = Mouse(MOUSEEVENTF_MOVE);
-    Send({move});
+    Send({Mouse(0, x, y)});
     return 0;
   }
   const bool right = button.find(L"right") != std::wstring::npos;
   const DWORD down = right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
   const DWORD up = right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
   const int clicks = button.rfind(L"double", 0) == 0 ? 2 : 1;
-  for (int i = 0; i < clicks; ++i) Send({Mouse(down), Mouse(up)});
+  // A pause between press and release, as a hand makes: a window that is
+  // still handling the press may otherwise see the release too early.
+  for (int i = 0; i < clicks; ++i) {
+    Send({Mouse(down, x, y)});
+    Sleep(30);
+    Send({Mouse(up, x, y)});
+    if (i + 1 < clicks) Sleep(30);
+  }
   return 0;
 }
 

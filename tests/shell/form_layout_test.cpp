@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "shell/Unit1.h"
 #include "shell/popup_menu.h"
 
@@ -64,6 +66,52 @@ TEST(TrayMenu, AcceleratorsFindTheirItemInEitherCase) {
   for (const auto& c : cases) EXPECT_EQ(menu.FindAccelerator(c.key), c.item) << static_cast<int>(c.key);
   EXPECT_EQ(GetMenuDefaultItem(menu.Handle(), FALSE, 0), 4u);
   EXPECT_EQ(GetMenuItemCount(menu.Handle()), 4);
+}
+
+}  // namespace
+}  // namespace shell
+
+namespace shell {
+namespace {
+
+// Draws one item of the menu into a bitmap; returns the right edge of its
+// text.
+int TextEdgeOfItem(const PopupMenu& menu, UINT position) {
+  const HDC screen = GetDC(nullptr);
+  const HDC dc = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 24);
+  ReleaseDC(nullptr, screen);
+  const HGDIOBJ old = SelectObject(dc, bitmap);
+  DRAWITEMSTRUCT item{};
+  item.CtlType = ODT_MENU;
+  item.itemID = menu.Items()[position].id;
+  item.itemAction = ODA_DRAWENTIRE;
+  item.hwndItem = reinterpret_cast<HWND>(menu.Handle());
+  item.hDC = dc;
+  item.rcItem = RECT{0, 0, 200, 24};
+  item.itemData = position;
+  LRESULT result = 0;
+  const_cast<PopupMenu&>(menu).HandleMessage(nullptr, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item), result);
+  int right = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 30; x < 200; ++x) {  // right of the strip
+      const COLORREF c = GetPixel(dc, x, y);
+      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) right = std::max(right, x);
+    }
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return right;
+}
+
+TEST(TrayMenu, DefaultItemIsDrawnBold) {
+  // The same caption twice, once as the default item: only the weight
+  // differs, and bold letters are wider.
+  const PopupMenu menu({{4, L"&Баланс", true, {}}, {5, L"&Баланс", false, {}}});
+  const int bold = TextEdgeOfItem(menu, 0);
+  const int normal = TextEdgeOfItem(menu, 1);
+  EXPECT_GT(normal, 30);
+  EXPECT_GT(bold, normal);
 }
 
 }  // namespace
