@@ -19,6 +19,8 @@ constexpr std::chrono::seconds kLongestMaxAge = std::chrono::hours(24 * 365 * 10
 // Cookie dates after this year are taken as never expiring (the clock's
 // time points cannot hold them).
 constexpr int kLatestYear = 2200;
+// Cookie dates before this year are taken as this epoch: long past either way.
+constexpr int kEarliestYear = 1970;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -151,6 +153,8 @@ std::optional<Clock::time_point> ParseCookieDate(std::string_view text) {
   if (!date.ok()) return std::nullopt;
   // The clock's time points end in 2262; a later date is "never" for us.
   if (y > kLatestYear) return Clock::time_point::max();
+  // They begin in 1677; an earlier date has long passed, as has the epoch.
+  if (y < kEarliestYear) return Clock::time_point{};
   return std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
          std::chrono::seconds(second);
 }

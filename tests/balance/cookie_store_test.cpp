@@ -24,6 +24,9 @@ TEST(CookieDate, ReadsTheFormsServersSend) {
       {"Thu, 01-Jan-70 00:00:01 GMT", At(1970, 1, 1, 0, 0, 1)},
       {"01 jan 2030 23:59:59", At(2030, 1, 1, 23, 59, 59)},
       {"Fri, 31 Dec 9999 23:59:59 GMT", Clock::time_point::max()},
+      // Before the clock's range: long past, and no overflow on the way.
+      {"Thu, 01-Jan-1670 00:00:01 GMT", Clock::time_point{}},
+      {"Mon, 01 Jan 1601 00:00:00 GMT", Clock::time_point{}},
       {"Wed, 30 Feb 2021 10:18:14 GMT", std::nullopt},
       {"Wed, 09 Jun 2021 24:00:00 GMT", std::nullopt},
       {"Wed, 09 Jun 2021", std::nullopt},
