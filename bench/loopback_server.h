@@ -2,9 +2,9 @@
 
 // A balance server for the native benchmarks, in a thread of the benchmark
 // process, on 127.0.0.1 and a port the system picks. Every connection gets
-// the same reply, then the server closes it (as the provider's server does
-// with "Connection: close"). It allocates nothing per connection, so that a
-// heap profile of the process shows the client's allocations only.
+// the same reply, then the server closes it (as the demo balance server
+// does, with "Connection: close"). It allocates nothing per connection, so
+// that a heap profile of the process shows the client's allocations only.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -20,7 +20,8 @@
 
 namespace bench {
 
-// The reply as the provider's server sends it, around a body in windows-1251.
+// The reply as the demo balance server sends it, around a body in
+// windows-1251.
 inline std::string ReplyWithBody(const std::string& body) {
   return "HTTP/1.1 200 OK\r\n"
          "Content-Type: text/plain; charset=windows-1251\r\n"
