@@ -14,7 +14,10 @@ std::optional<std::u16string> DecodeWithSystem(const Charset& charset, std::stri
   if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
 
   std::u16string text;
-  std::string out(bytes.size() * 4 + 16, '\0');
+  text.reserve(bytes.size());  // one unit per byte in the single-byte charsets
+  // Converted piece by piece through a fixed buffer: a buffer sized for the
+  // whole body would be zero-filled and paged in anew on every long reply.
+  char out[16384];
   char* in = const_cast<char*>(bytes.data());
   std::size_t inLeft = bytes.size();
   auto flush = [&](char* outStart, std::size_t produced) {
@@ -24,10 +27,10 @@ std::optional<std::u16string> DecodeWithSystem(const Charset& charset, std::stri
     }
   };
   while (inLeft > 0) {
-    char* outAt = out.data();
-    std::size_t outLeft = out.size();
+    char* outAt = out;
+    std::size_t outLeft = sizeof out;
     const std::size_t result = iconv(converter, &in, &inLeft, &outAt, &outLeft);
-    flush(out.data(), out.size() - outLeft);
+    flush(out, sizeof out - outLeft);
     if (result != static_cast<std::size_t>(-1)) break;
     if (errno == E2BIG) continue;
     // A byte that is no character of the charset, or a character cut off at
