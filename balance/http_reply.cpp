@@ -200,16 +200,7 @@ bool ReplyReader::DataWithin(std::chrono::milliseconds wait) {
   if (input_.Unread() > 0) return true;
   if (closed_) return false;
   const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(waits_.deadline - std::chrono::steady_clock::now());
-  switch (connection_.Receive(input_.bytes, std::clamp(remaining, std::chrono::milliseconds(0), wait))) {
-    case Received::kData:
-      return true;
-    case Received::kClosed:
-      closed_ = true;
-      return false;
-    case Received::kTimedOut:
-      break;
-  }
-  return false;
+  return ReceiveWithin(std::clamp(remaining, std::chrono::milliseconds(0), wait)) == Received::kData;
 }
 
 std::optional<std::string> ReplyReader::ReadLine(std::size_t* blockBytes) {
@@ -259,17 +250,22 @@ bool ReplyReader::Fill() {
   if (now >= waits_.deadline) throw RequestFailed(Failure::kExchangeTooLong, "the exchange took too long");
   const auto remaining = std::chrono::ceil<milliseconds>(waits_.deadline - now);
   const bool deadlineFirst = waits_.each <= milliseconds(0) || remaining <= waits_.each;
-  switch (connection_.Receive(input_.bytes, deadlineFirst ? remaining : waits_.each)) {
+  switch (ReceiveWithin(deadlineFirst ? remaining : waits_.each)) {
     case Received::kData:
       return true;
     case Received::kClosed:
-      closed_ = true;
       return false;
     case Received::kTimedOut:
       break;
   }
   if (deadlineFirst) throw RequestFailed(Failure::kExchangeTooLong, "the exchange took too long");
   throw RequestFailed(Failure::kReadTimeout, "read timed out");
+}
+
+Received ReplyReader::ReceiveWithin(std::chrono::milliseconds wait) {
+  const Received received = connection_.Receive(input_.bytes, wait);
+  if (received == Received::kClosed) closed_ = true;
+  return received;
 }
 
 }  // namespace balance

@@ -103,6 +103,9 @@ class ReplyReader {
   void Take(std::string& into, std::size_t count);
   // Waits for more bytes; false when the server has closed.
   bool Fill();
+  // One wait of at most `wait` for more bytes: kData or kTimedOut, or
+  // kClosed, which is also remembered.
+  Received ReceiveWithin(std::chrono::milliseconds wait);
 
   Connection& connection_;
   InputBuffer& input_;

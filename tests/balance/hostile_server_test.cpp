@@ -166,9 +166,13 @@ TEST_P(HostileServer, EndsInItsNoticeWithinTheBoundAndTheNextCheckWorks) {
     return *outcome.text;
   });
   EXPECT_EQ(notice, c.notice);
-  if (c.failure) EXPECT_EQ(outcome.failure, c.failure) << outcome.what;
+  if (c.failure) {
+    EXPECT_EQ(outcome.failure, c.failure) << outcome.what;
+  }
   EXPECT_LE(took, c.atMost);
-  if (outcome.text) EXPECT_LE(outcome.text->size(), kMaxBodyBytes);
+  if (outcome.text) {
+    EXPECT_LE(outcome.text->size(), kMaxBodyBytes);
+  }
 
   // The next check, on the same client, against a good server.
   client.ExchangeTimeLimit = kExchangeTimeLimit;

@@ -251,7 +251,9 @@ TEST_P(Exchange, PlaysOut) {
     EXPECT_GE(took, check.atLeast);
     EXPECT_LE(took, check.atMost);
   }
-  if (!c.requests.empty()) EXPECT_EQ(server.Requests(), c.requests);
+  if (!c.requests.empty()) {
+    EXPECT_EQ(server.Requests(), c.requests);
+  }
   EXPECT_EQ(server.Connections(), c.connections);
 }
 
