@@ -10,7 +10,10 @@ properties, its dbusmenu (layout, clicks) and its activation.
   desktop.py menu SERVICE           prints the menu: one "id<TAB>type<TAB>label" line an item
   desktop.py click SERVICE LABEL    sends the dbusmenu "clicked" event to the item LABEL
   desktop.py activate SERVICE PATH  activates the item (as a left click on it does)
+  desktop.py close-window WINDOW    asks the X window to close, as a window
+                                    manager's close box does (WM_DELETE_WINDOW)
 """
+import ctypes
 import sys
 
 import dbus
@@ -57,8 +60,47 @@ def menu_items(service):
         yield int(cid), str(props.get("type", "standard")), str(props.get("label", ""))
 
 
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(window):
+    """The WM_PROTOCOLS client message with WM_DELETE_WINDOW: what a window
+    manager sends when the user clicks the close box or presses Alt+F4."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return 1
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.xclient.data[1] = 0  # CurrentTime
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+    return 0
+
+
 def main():
     command, args = sys.argv[1], sys.argv[2:]
+    if command == "close-window":
+        return close_window(int(args[0]))
     if command == "name-owned":
         daemon = bus().get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
         return 0 if daemon.NameHasOwner(args[0], dbus_interface="org.freedesktop.DBus") else 1
