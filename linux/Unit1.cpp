@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QTimer>
@@ -15,6 +16,9 @@
 
 namespace linux_shell {
 namespace {
+
+// Bound on asking the tray host whether it takes StatusNotifierItems.
+constexpr int kTrayQueryTimeoutMs = 2000;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -29,9 +33,14 @@ QIcon ProgramIcon() {
 }  // namespace
 
 bool StatusNotifierHostPresent() {
-  QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-                         QStringLiteral("org.kde.StatusNotifierWatcher"), QDBusConnection::sessionBus());
-  return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
+  // Bounded: a tray host that hangs must not hold the start.
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kTrayQueryTimeoutMs);
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
 }
 
 TForm1::TForm1(std::string host)
