@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QMessageBox>
+#include <QSessionManager>
 
 #include <cerrno>
 
@@ -37,6 +38,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setDesktopFileName(QStringLiteral("orvanta-balance"));
   // Hiding the settings window must not end the program.
   setQuitOnLastWindowClosed(false);
+  // A desktop that saves sessions would otherwise start the program again at
+  // the next log-on: whether it starts then is the autostart entry's say.
+  connect(this, &QGuiApplication::saveStateRequest, this,
+          [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
   WatchEndSignals();
 }
 
