@@ -62,7 +62,7 @@ TForm1::TForm1(std::string host)
   layout->addWidget(&Button1);
   // The size the desktop's font and scale call for, and not resizable.
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  // Not a tab stop, as on the other system; a click still focuses it.
+  // Not a tab stop, as in the Windows program; a click still focuses it.
   check_run.setFocusPolicy(Qt::ClickFocus);
   Button1.setDefault(true);
 
