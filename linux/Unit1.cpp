@@ -1,0 +1,201 @@
+#include "linux/Unit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QTimer>
+
+#include "balance/balance_check.h"
+#include "linux/application.h"
+#include "linux/autostart.h"
+#include "linux/program_file.h"
+
+namespace linux_shell {
+namespace {
+
+// Bound on asking the tray host whether it takes StatusNotifierItems.
+constexpr int kTrayQueryTimeoutMs = 2000;
+
+QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The program's icon at every size drawn for it (built into the program).
+QIcon ProgramIcon() {
+  QIcon icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
+}  // namespace
+
+bool StatusNotifierHostPresent() {
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+  get << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
+  // Bounded: a tray host that hangs must not hold the start.
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kTrayQueryTimeoutMs);
+  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+         qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+}
+
+TForm1::TForm1(std::string host)
+    : m_host(std::move(host)),
+      m_executablePath(ExecutablePath()),
+      Button1(Text(kButton1Caption)),
+      check_run(Text(kCheckRunCaption)),
+      // The check runs on the runner's thread; the client is used there only.
+      m_checks([this] { return balance::CheckBalance(IdHTTP, m_host); }),
+      m_notifier(NoticeIconFor(QString::fromStdString(m_executablePath))) {
+  setWindowTitle(Text(kProgramTitle));
+  setWindowIcon(ProgramIcon());
+  // A caption and a close box only: no minimize or maximize box.
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowOpacity(kFormAlpha / 255.0);
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(&check_run);
+  layout->addSpacing(16);
+  layout->addWidget(&Button1);
+  // The size the desktop's font and scale call for, and not resizable.
+  layout->setSizeConstraint(QLayout::SetFixedSize);
+  // Not a tab stop, as in the Windows program; a click still focuses it.
+  check_run.setFocusPolicy(Qt::ClickFocus);
+  Button1.setDefault(true);
+
+  // clicked, unlike toggled, comes from the user only: setting the box from
+  // code runs no handler.
+  connect(&Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+  connect(&check_run, &QCheckBox::clicked, this, Guarded([this] { check_runClick(); }));
+
+  N4 = AdvPopupMenu1.addAction(Text("&Баланс"));
+  N3 = AdvPopupMenu1.addSeparator();
+  N2 = AdvPopupMenu1.addAction(Text("Настройки"));
+  N1 = AdvPopupMenu1.addAction(Text("&Выход"));
+  AdvPopupMenu1.setDefaultAction(N4);
+  connect(N4, &QAction::triggered, this, Guarded([this] { N4Click(); }));
+  connect(N2, &QAction::triggered, this, Guarded([this] { TrayIcon1DblClick(); }));
+  connect(N1, &QAction::triggered, this, Guarded([this] { N1Click(); }));
+
+  // Qt picks StatusNotifierItem or XEmbed when the icon is made; the same
+  // test tells which clicks mean "open the settings".
+  m_statusNotifierItem = StatusNotifierHostPresent();
+  TrayIcon1.setIcon(ProgramIcon());
+  TrayIcon1.setToolTip(Text(kTrayHint));
+  TrayIcon1.setContextMenu(&AdvPopupMenu1);
+  connect(&TrayIcon1, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { RunHandler([&] { OnTrayActivated(reason); }); });
+
+  Timer1.setInterval(kCheckPeriodMs);
+  connect(&Timer1, &QTimer::timeout, this, Guarded([this] { m_checks.RequestUnlessWaiting(); }));
+  connect(&m_checks, &CheckRunner::Finished, this,
+          [this](const std::u16string& notice) { RunHandler([&] { ShowNotice(notice); }); });
+  connect(&m_notifier, &Notifier::Handed, this, [this] {
+    if (m_endAfterFirstNotice) QApplication::quit();
+  });
+  Timer1.start();
+  FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+  IdHTTP.ConnectTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
+  IdHTTP.ReadTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
+  hide();
+  m_state = WindowState::Minimized;
+  Timer1Timer();
+}
+
+bool TForm1::processExists(const std::string& exeFileName) { return CountProcessesNamed(exeFileName) > 1; }
+
+void TForm1::EndAfterFirstNotice() {
+  m_endAfterFirstNotice = true;
+  Timer1.stop();
+}
+
+void TForm1::Timer1Timer() { m_checks.Request(); }
+
+void TForm1::ShowNotice(const std::u16string& notice) { m_notifier.Show(notice); }
+
+void TForm1::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+  // A StatusNotifierItem host sends a left click as activation (and a
+  // double-click as two); an XEmbed icon sends a click as Trigger and a
+  // double-click as Trigger then DoubleClick, and there a single click does
+  // nothing.
+  if (reason == QSystemTrayIcon::DoubleClick || (reason == QSystemTrayIcon::Trigger && m_statusNotifierItem))
+    TrayIcon1DblClick();
+}
+
+void TForm1::TrayIcon1DblClick() {
+  if (!m_placed) {
+    // The first time: centred on the whole desktop (all screens); afterwards
+    // where the user left it.
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+      const QRect desktop = screen->virtualGeometry();
+      move(desktop.center() - rect().center());
+    }
+    m_placed = true;
+  }
+  show();
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  m_state = WindowState::Normal;
+  // Opened from the tray, the window would otherwise come up behind the
+  // window the user was working in.
+  raise();
+  activateWindow();
+  check_run.setChecked(AutostartEntry(m_executablePath, UserAutostartFolder()).IsOn());
+}
+
+void TForm1::HideToTray() {
+  hide();
+  m_state = WindowState::Minimized;
+}
+
+void TForm1::Button1Click() {
+  HideToTray();
+  TrayIcon1.setVisible(true);
+}
+
+void TForm1::OnMinimize() { Button1Click(); }
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  HideToTray();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A minimize command from the window manager: hide to the tray instead
+  // (there is no minimized window to show). Hiding inside the state change
+  // confuses some window managers, so it waits for the loop.
+  if (event->type() == QEvent::WindowStateChange && isMinimized())
+    QTimer::singleShot(0, this, Guarded([this] {
+                         setWindowState(windowState() & ~Qt::WindowMinimized);
+                         OnMinimize();
+                       }));
+}
+
+void TForm1::check_runClick() {
+  AutostartEntry(m_executablePath, UserAutostartFolder()).Set(check_run.isChecked());
+}
+
+void TForm1::N1Click() {
+  // The icon leaves the tray at once, even if a check still waits for the
+  // server when the loop ends.
+  TrayIcon1.hide();
+  QApplication::quit();
+}
+
+void TForm1::N4Click() {
+  // Off and on again: the next scheduled check is a full period from now.
+  Timer1.stop();
+  Timer1.start();
+  Timer1Timer();
+}
+
+}  // namespace linux_shell

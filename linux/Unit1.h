@@ -1,0 +1,104 @@
+#pragma once
+
+// The settings window TForm1: the program's one window, owner of the tray
+// icon, its menu, the check timer, the HTTP client, and of every handler.
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWidget>
+
+#include <string>
+
+#include "balance/http_client.h"
+#include "linux/check_runner.h"
+#include "linux/notifier.h"
+
+namespace linux_shell {
+
+inline constexpr char kTrayHint[] = "Проверка состояния баланса";
+inline constexpr char kButton1Caption[] = "Принять";
+inline constexpr char kCheckRunCaption[] = "Запускать при запуске системы";
+// The window is drawn at this opacity (of 255) where the desktop composites.
+inline constexpr int kFormAlpha = 240;
+// Checks repeat every 15 minutes.
+inline constexpr int kCheckPeriodMs = 15 * 60 * 1000;
+// Bound on the connect and on each wait for reply data.
+inline constexpr int kHttpTimeoutMs = 5000;
+
+// True when a StatusNotifierItem host is registered on the session bus. Qt
+// makes the same test when the tray icon is created: with a host the icon is
+// a StatusNotifierItem (a left click arrives as activation), without one an
+// XEmbed icon (a double-click arrives as such).
+bool StatusNotifierHostPresent();
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  // host: the balance server's host name.
+  explicit TForm1(std::string host);
+  ~TForm1() override;
+
+  // True when more than one running process has this file name.
+  bool processExists(const std::string& exeFileName);
+
+  // For a second copy: end the program once the first check's notice has
+  // been handed to the notification server.
+  void EndAfterFirstNotice();
+  // True while a check waits for the server.
+  bool CheckInProgress() const { return m_checks.Busy(); }
+
+  enum class WindowState { Normal, Minimized };
+  WindowState State() const { return m_state; }
+
+  // Handlers.
+  void FormCreate();
+  void Timer1Timer();
+  void TrayIcon1DblClick();
+  void Button1Click();
+  void check_runClick();
+  void N1Click();
+  void N4Click();
+  void OnMinimize();
+
+ protected:
+  // FormClose: the close box, Alt+F4 and the window menu's close hide the
+  // window; the program goes on.
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  void ShowNotice(const std::u16string& notice);
+  void HideToTray();
+  void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
+
+  std::string m_host;
+  std::string m_executablePath;
+  bool m_placed = false;
+  bool m_statusNotifierItem = false;
+  bool m_endAfterFirstNotice = false;
+  WindowState m_state = WindowState::Normal;
+
+ public:
+  QPushButton Button1;
+  QCheckBox check_run;
+  QSystemTrayIcon TrayIcon1;
+  QTimer Timer1;
+  QMenu AdvPopupMenu1;
+  QAction* N4 = nullptr;
+  QAction* N3 = nullptr;
+  QAction* N2 = nullptr;
+  QAction* N1 = nullptr;
+  balance::HttpClient IdHTTP;
+
+ private:
+  // Made after the client and gone before it: the runner's thread uses the
+  // client, and the runner waits for that thread when it goes.
+  CheckRunner m_checks;
+  Notifier m_notifier;
+};
+
+}  // namespace linux_shell

@@ -1,0 +1,83 @@
+#include "linux/application.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QMessageBox>
+#include <QSessionManager>
+
+#include <cerrno>
+
+namespace linux_shell {
+namespace {
+
+int g_signalWriteEnd = -1;
+
+void OnEndSignal(int) {
+  const int savedErrno = errno;
+  const char byte = 1;
+  // Async-signal-safe; a full pipe already holds the news.
+  [[maybe_unused]] const ssize_t ignored = ::write(g_signalWriteEnd, &byte, 1);
+  errno = savedErrno;
+}
+
+}  // namespace
+
+void ShowErrorBox(const std::exception& error) noexcept {
+  try {
+    QMessageBox::critical(nullptr, QString::fromUtf8(kProgramTitle), QString::fromUtf8(error.what()));
+  } catch (...) {
+    // Nothing left to show it with.
+  }
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  setApplicationName(QString::fromUtf8(kProgramTitle));
+  setApplicationDisplayName(QString::fromUtf8(kProgramTitle));
+  setDesktopFileName(QStringLiteral("orvanta-balance"));
+  // Hiding the settings window must not end the program.
+  setQuitOnLastWindowClosed(false);
+  // A desktop that saves sessions would otherwise start the program again at
+  // the next log-on: whether it starts then is the autostart entry's say.
+  connect(this, &QGuiApplication::saveStateRequest, this,
+          [](QSessionManager& manager) { manager.setRestartHint(QSessionManager::RestartNever); });
+  WatchEndSignals();
+}
+
+Application::~Application() {
+  g_signalWriteEnd = -1;
+  m_signalNotifier.reset();
+  for (int fd : m_signalPipe)
+    if (fd >= 0) ::close(fd);
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ShowErrorBox(error);
+  } catch (...) {
+    ShowErrorBox(std::runtime_error("Unknown error"));
+  }
+  return false;
+}
+
+void Application::WatchEndSignals() {
+  if (::pipe2(m_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  g_signalWriteEnd = m_signalPipe[1];
+  m_signalNotifier = std::make_unique<QSocketNotifier>(m_signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, [this] {
+    char bytes[16];
+    while (::read(m_signalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    quit();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
+}
+
+}  // namespace linux_shell

@@ -1,0 +1,61 @@
+#pragma once
+
+// The application object: the event loop, the standard error box, the end
+// of the session.
+#include <QApplication>
+#include <QSocketNotifier>
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace linux_shell {
+
+// The program's title: the settings window's caption, the error box's and
+// the notices' application name.
+inline constexpr char kProgramTitle[] = "Orvanta Баланс";
+
+// The standard error box: the program's title, the error icon, OK and the
+// text of the error.
+void ShowErrorBox(const std::exception& error) noexcept;
+
+// Runs a handler; an exception that escapes it is shown in the error box and
+// the program goes on (Qt must not see it: an exception through its event
+// dispatch is undefined behaviour).
+template <class Handler>
+void RunHandler(Handler&& handler) noexcept {
+  try {
+    std::forward<Handler>(handler)();
+  } catch (const std::exception& error) {
+    ShowErrorBox(error);
+  } catch (...) {
+    ShowErrorBox(std::runtime_error("Unknown error"));
+  }
+}
+
+// A slot for connect(): the handler under RunHandler.
+template <class Handler>
+auto Guarded(Handler handler) {
+  return [handler = std::move(handler)](auto&&...) { RunHandler(handler); };
+}
+
+class Application : public QApplication {
+ public:
+  Application(int& argc, char** argv);
+  ~Application() override;
+
+  // The last line of defence: an exception that a handler let through.
+  bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  // SIGTERM, SIGINT and SIGHUP (the session ending, a log-off) end the
+  // event loop as "&Выход" does: the icon leaves the tray and the exit code
+  // is 0. The handler only writes to a pipe; the loop reads it.
+  void WatchEndSignals();
+
+  int m_signalPipe[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> m_signalNotifier;
+};
+
+}  // namespace linux_shell

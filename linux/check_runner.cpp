@@ -1,0 +1,54 @@
+#include "linux/check_runner.h"
+
+namespace linux_shell {
+
+CheckRunner::CheckRunner(std::function<std::u16string()> check) : m_check(std::move(check)) {
+  m_thread.setObjectName(QStringLiteral("balance check"));
+  m_worker.moveToThread(&m_thread);
+  m_thread.start();
+}
+
+CheckRunner::~CheckRunner() {
+  // A check in progress ends within the exchange's bound; nothing is
+  // cut short in the middle of the client's work.
+  m_thread.quit();
+  m_thread.wait();
+}
+
+void CheckRunner::Request() {
+  if (m_running) {
+    ++m_waiting;
+    return;
+  }
+  StartNext();
+}
+
+void CheckRunner::RequestUnlessWaiting() {
+  if (m_running) {
+    if (m_waiting == 0) m_waiting = 1;
+    return;
+  }
+  StartNext();
+}
+
+void CheckRunner::StartNext() {
+  m_running = true;
+  QMetaObject::invokeMethod(
+      &m_worker,
+      [this] {
+        const std::u16string notice = m_check();
+        QMetaObject::invokeMethod(this, [this, notice] { OnCheckDone(notice); }, Qt::QueuedConnection);
+      },
+      Qt::QueuedConnection);
+}
+
+void CheckRunner::OnCheckDone(const std::u16string& notice) {
+  m_running = false;
+  if (m_waiting > 0) {
+    --m_waiting;
+    StartNext();
+  }
+  Q_EMIT Finished(notice);
+}
+
+}  // namespace linux_shell

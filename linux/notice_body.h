@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace linux_shell {
+
+// &, < and > as entities, so a notification server that reads markup shows
+// the text as written.
+std::string EscapeMarkup(std::string_view utf8);
+
+// The body of the notice's notification, in UTF-8: the notice cut to the
+// balloon's 255 UTF-16 units (no pair split), each CR a line break, and the
+// markup characters escaped when the server reads markup. A lone surrogate
+// half, which UTF-8 cannot carry, becomes U+FFFD.
+std::string NoticeBody(std::u16string_view notice, bool serverReadsMarkup);
+
+}  // namespace linux_shell

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace linux_shell {
+
+// The part of path after its last slash: the file name of the executable.
+std::string_view ProgramFileName(std::string_view path);
+
+// The full path of the running executable (/proc/self/exe).
+std::string ExecutablePath();
+
+// Equal after upper-casing the letters a to z only; every other byte is
+// compared as it is.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+// The file name of the executable that the process behind processDir (a
+// /proc/<pid> folder) runs, as far as this user may read it: from its exe
+// link when readable (own processes), otherwise from comm, which the kernel
+// cuts to 15 bytes and which every user may read; a cut comm is completed
+// from the file name of the command line's first word when that begins with
+// it. Empty for a zombie or when nothing can be read.
+std::string ProcessFileName(const std::filesystem::path& processDir);
+
+// How many running processes, of any user whose processes this user can
+// see, run an executable whose file name equals fileName, letters a to z
+// compared without case. 0 when the process list cannot be read.
+int CountProcessesNamed(std::string_view fileName, const std::filesystem::path& procRoot = "/proc") noexcept;
+
+}  // namespace linux_shell

@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""Reads and drives the program's tray item over the session bus, as the
+tray host does: the StatusNotifierWatcher's list of items, the item's
+properties, its dbusmenu (layout, clicks) and its activation.
+
+  desktop.py name-owned NAME        exit 0 when NAME has an owner
+  desktop.py host-ready             exit 0 when a StatusNotifierItem host is registered
+  desktop.py item PID               prints the item's "service path" of process PID
+  desktop.py props SERVICE PATH     prints title, tool tip, status, icon sizes
+  desktop.py menu SERVICE           prints the menu: one "id<TAB>type<TAB>label" line an item
+  desktop.py click SERVICE LABEL    sends the dbusmenu "clicked" event to the item LABEL
+  desktop.py activate SERVICE PATH  activates the item (as a left click on it does)
+  desktop.py close-window WINDOW    asks the X window to close, as a window
+                                    manager's close box does (WM_DELETE_WINDOW)
+"""
+import ctypes
+import sys
+
+import dbus
+
+WATCHER = "org.kde.StatusNotifierWatcher"
+ITEM = "org.kde.StatusNotifierItem"
+MENU = "com.canonical.dbusmenu"
+PROPS = "org.freedesktop.DBus.Properties"
+# Bound on every call: a program that does not answer fails the step.
+TIMEOUT = 10
+
+
+def bus():
+    return dbus.SessionBus()
+
+
+def watcher_prop(name):
+    obj = bus().get_object(WATCHER, "/StatusNotifierWatcher")
+    return obj.Get(WATCHER, name, dbus_interface=PROPS, timeout=TIMEOUT)
+
+
+def item_of(pid):
+    b = bus()
+    daemon = b.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+    for entry in watcher_prop("RegisteredStatusNotifierItems"):
+        entry = str(entry)
+        service, _, path = entry.partition("/")
+        path = "/" + path if path else "/StatusNotifierItem"
+        try:
+            owner_pid = daemon.GetConnectionUnixProcessID(service, dbus_interface="org.freedesktop.DBus")
+        except dbus.DBusException:
+            continue
+        if int(owner_pid) == pid:
+            return service, path
+    return None
+
+
+def menu_items(service):
+    obj = bus().get_object(service, "/MenuBar")
+    _, layout = obj.GetLayout(0, -1, [], dbus_interface=MENU, timeout=TIMEOUT)
+    _, _, children = layout
+    for child in children:
+        cid, props, _ = child
+        yield int(cid), str(props.get("type", "standard")), str(props.get("label", ""))
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(window):
+    """The WM_PROTOCOLS client message with WM_DELETE_WINDOW: what a window
+    manager sends when the user clicks the close box or presses Alt+F4."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return 1
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.xclient.data[1] = 0  # CurrentTime
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+    return 0
+
+
+def main():
+    command, args = sys.argv[1], sys.argv[2:]
+    if command == "close-window":
+        return close_window(int(args[0]))
+    if command == "name-owned":
+        daemon = bus().get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+        return 0 if daemon.NameHasOwner(args[0], dbus_interface="org.freedesktop.DBus") else 1
+    if command == "host-ready":
+        try:
+            return 0 if watcher_prop("IsStatusNotifierHostRegistered") else 1
+        except dbus.DBusException:
+            return 1
+    if command == "item":
+        found = item_of(int(args[0]))
+        if not found:
+            return 1
+        print(*found)
+        return 0
+    if command == "props":
+        obj = bus().get_object(args[0], args[1])
+        props = obj.GetAll(ITEM, dbus_interface=PROPS, timeout=TIMEOUT)
+        tooltip = props.get("ToolTip", ("", [], "", ""))
+        print("title\t" + str(props.get("Title", "")))
+        print("tooltip\t" + str(tooltip[2]))
+        print("status\t" + str(props.get("Status", "")))
+        print("icon-name\t" + str(props.get("IconName", "")))
+        print("icon-sizes\t" + " ".join(f"{int(w)}x{int(h)}" for w, h, _ in props.get("IconPixmap", [])))
+        return 0
+    if command == "menu":
+        for cid, kind, label in menu_items(args[0]):
+            print(f"{cid}\t{kind}\t{label}")
+        return 0
+    if command == "click":
+        for cid, _, label in menu_items(args[0]):
+            if label == args[1]:
+                obj = bus().get_object(args[0], "/MenuBar")
+                obj.Event(dbus.Int32(cid), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                          dbus_interface=MENU, timeout=TIMEOUT)
+                return 0
+        print(f"no menu item {args[1]!r}", file=sys.stderr)
+        return 1
+    if command == "activate":
+        obj = bus().get_object(args[0], args[1])
+        obj.Activate(dbus.Int32(0), dbus.Int32(0), dbus_interface=ITEM, timeout=TIMEOUT)
+        return 0
+    print(__doc__, file=sys.stderr)
+    return 2
+
+
+if __name__ == "__main__":
+    try:
+        sys.exit(main())
+    except dbus.DBusException as error:
+        print(f"desktop.py: {error.get_dbus_name()}: {error.get_dbus_message()}", file=sys.stderr)
+        sys.exit(1)
