@@ -106,7 +106,7 @@ void TForm1::ApplyLayout() {
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
-  wcscpy_s(font.lfFaceName, kFontFace);
+  ::lstrcpynW(font.lfFaceName, kFontFace, LF_FACESIZE);
   m_font.Reset(::CreateFontIndirectW(&font));
   Button1.SetFont(m_font.Get());
   check_run.SetFont(m_font.Get());

@@ -45,6 +45,21 @@ long long DistanceSquared(const RECT& r, POINT p) {
   return dx * dx + dy * dy;
 }
 
+// EnumDisplayMonitors' callback: a named function, as the callback must use
+// the system's calling convention (a lambda would not on 32-bit x86).
+BOOL CALLBACK AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM list) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (::GetMonitorInfoW(monitor, &info)) {
+    auto& found = *reinterpret_cast<std::vector<MonitorArea>*>(list);
+    const MonitorArea area{info.rcMonitor, info.rcWork};
+    // The primary monitor first: it is the one taken among equals.
+    if (info.dwFlags & MONITORINFOF_PRIMARY) found.insert(found.begin(), area);
+    else found.push_back(area);
+  }
+  return TRUE;
+}
+
 }  // namespace
 
 POINT FirstPlacement(const std::vector<MonitorArea>& monitors, SIZE size) {
@@ -69,21 +84,7 @@ POINT FirstPlacement(const std::vector<MonitorArea>& monitors, SIZE size) {
 
 std::vector<MonitorArea> DesktopMonitors() {
   std::vector<MonitorArea> monitors;
-  ::EnumDisplayMonitors(
-      nullptr, nullptr,
-      [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        if (::GetMonitorInfoW(monitor, &info)) {
-          auto& found = *reinterpret_cast<std::vector<MonitorArea>*>(list);
-          const MonitorArea area{info.rcMonitor, info.rcWork};
-          // The primary monitor first: it is the one taken among equals.
-          if (info.dwFlags & MONITORINFOF_PRIMARY) found.insert(found.begin(), area);
-          else found.push_back(area);
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&monitors));
+  ::EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&monitors));
   return monitors;
 }
 

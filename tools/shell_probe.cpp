@@ -60,15 +60,27 @@ std::wstring TextOf(HWND hwnd) {
   return text;
 }
 
+// Window enumeration callbacks are named functions: they must use the
+// system's calling convention, which a lambda does not on 32-bit x86.
+BOOL CALLBACK AddWindow(HWND hwnd, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+  return TRUE;
+}
+
 std::vector<HWND> TopLevelWindows() {
   std::vector<HWND> windows;
-  EnumWindows(
-      [](HWND hwnd, LPARAM list) {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&windows));
+  EnumWindows(AddWindow, reinterpret_cast<LPARAM>(&windows));
   return windows;
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM) {
+  RECT c{};
+  GetWindowRect(child, &c);
+  wchar_t text[200];
+  swprintf(text, 200, L"  child %p %ld,%ld %ldx%ld visible=%d ", static_cast<void*>(child), c.left, c.top,
+           c.right - c.left, c.bottom - c.top, IsWindowVisible(child) ? 1 : 0);
+  Print(text + ClassOf(child) + L" \"" + TextOf(child) + L"\"");
+  return TRUE;
 }
 
 int Balloons() {
@@ -87,18 +99,7 @@ int Windows() {
              r.bottom - r.top);
     Print(line + ClassOf(hwnd) + L" \"" + TextOf(hwnd) + L"\"");
     // The children too: the tray's icons live inside the task bar.
-    EnumChildWindows(
-        hwnd,
-        [](HWND child, LPARAM) {
-          RECT c{};
-          GetWindowRect(child, &c);
-          wchar_t text[200];
-          swprintf(text, 200, L"  child %p %ld,%ld %ldx%ld visible=%d ", static_cast<void*>(child), c.left, c.top,
-                   c.right - c.left, c.bottom - c.top, IsWindowVisible(child) ? 1 : 0);
-          Print(text + ClassOf(child) + L" \"" + TextOf(child) + L"\"");
-          return TRUE;
-        },
-        0);
+    EnumChildWindows(hwnd, PrintChild, 0);
   }
   return 0;
 }
