@@ -54,8 +54,10 @@ UINT WindowDpi(HWND window) {
   if (const auto getDpiForWindow = Find<GetDpiForWindowFn>(User32(), "GetDpiForWindow")) {
     if (const UINT dpi = getDpiForWindow(window)) return dpi;
   }
-  return MonitorDpi(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST));
+  return fallback::WindowDpi(window);
 }
+
+UINT fallback::WindowDpi(HWND window) { return MonitorDpi(::MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST)); }
 
 UINT DpiAtPoint(POINT point) { return MonitorDpi(::MonitorFromPoint(point, MONITOR_DEFAULTTONEAREST)); }
 
@@ -64,6 +66,10 @@ void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi) {
   if (const auto adjust = Find<AdjustWindowRectExForDpiFn>(User32(), "AdjustWindowRectExForDpi")) {
     if (adjust(&rect, style, FALSE, exStyle, dpi)) return;
   }
+  fallback::AdjustWindowRectForDpi(rect, style, exStyle);
+}
+
+void fallback::AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle) {
   ::AdjustWindowRectEx(&rect, style, FALSE, exStyle);
 }
 
@@ -74,6 +80,12 @@ LOGFONTW MenuFontForDpi(UINT dpi) {
   if (const auto forDpi = Find<SystemParametersInfoForDpiFn>(User32(), "SystemParametersInfoForDpi")) {
     if (forDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi)) return metrics.lfMenuFont;
   }
+  return fallback::MenuFontForDpi(dpi);
+}
+
+LOGFONTW fallback::MenuFontForDpi(UINT dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
   // Should even this fail, the zeroed font asks GDI for its default face.
   ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
   // The system's font is sized for the system's dpi.

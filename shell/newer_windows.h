@@ -31,4 +31,12 @@ LOGFONTW MenuFontForDpi(UINT dpi);
 // Whether the user has turned high contrast on (SPI_GETHIGHCONTRAST).
 bool HighContrastOn();
 
+// What stands in where a newer function is missing. The functions above
+// fall back on these; tests compare the two where both exist.
+namespace fallback {
+UINT WindowDpi(HWND window);
+void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle);
+LOGFONTW MenuFontForDpi(UINT dpi);
+}  // namespace fallback
+
 }  // namespace shell
