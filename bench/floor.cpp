@@ -3,10 +3,18 @@
 // balloon and waits in its message loop. The benchmark measures the program
 // against it; it makes no check and reads no reply.
 //
+// It is written as a C++ program of this kind is: its texts in std::wstring,
+// its window procedure the edge where exceptions stop. So it links the parts
+// of the C++ runtime that any such program needs (exception handling,
+// strings, operator new), statically, as the program does.
+//
 // It ends on WM_CLOSE or WM_ENDSESSION (the benchmark sends one), taking its
 // icon out of the notification area first.
 #include <windows.h>
 #include <shellapi.h>
+
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -15,9 +23,8 @@ constexpr UINT kCallbackMessage = WM_APP + 1;
 
 // The same shape of text as the program's notice: three lines of about the
 // same length, so the balloon takes the same work to lay out and draw.
-constexpr wchar_t kHint[] = L"Проверка состояния баланса";
-constexpr wchar_t kBalloon[] =
-    L"Текущий баланс: 0000.00 руб\rЛицевой счет: 000000000\rИмя пользователя: Иванов";
+const std::wstring kHint = L"Проверка состояния баланса";
+const std::wstring kBalloon = L"Текущий баланс: 0000.00 руб\rЛицевой счет: 000000000\rИмя пользователя: Иванов";
 
 NOTIFYICONDATAW IconData(HWND window, UINT flags) {
   NOTIFYICONDATAW data{};
@@ -28,7 +35,7 @@ NOTIFYICONDATAW IconData(HWND window, UINT flags) {
   return data;
 }
 
-LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE:
       ::DestroyWindow(window);
@@ -48,6 +55,16 @@ LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   }
 }
 
+LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  // No exception may unwind through the system's code that called us.
+  try {
+    return Handle(window, message, wParam, lParam);
+  } catch (const std::exception& error) {
+    ::MessageBoxA(window, error.what(), "Floor", MB_OK | MB_ICONERROR);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
@@ -65,11 +82,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   NOTIFYICONDATAW data = IconData(window, NIF_MESSAGE | NIF_ICON | NIF_TIP);
   data.uCallbackMessage = kCallbackMessage;
   data.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-  ::lstrcpynW(data.szTip, kHint, ARRAYSIZE(data.szTip));
+  kHint.copy(data.szTip, ARRAYSIZE(data.szTip) - 1);
   ::Shell_NotifyIconW(NIM_ADD, &data);
 
   data = IconData(window, NIF_INFO);
-  ::lstrcpynW(data.szInfo, kBalloon, ARRAYSIZE(data.szInfo));
+  kBalloon.copy(data.szInfo, ARRAYSIZE(data.szInfo) - 1);
   data.dwInfoFlags = NIIF_INFO;
   data.uTimeout = 5000;
   ::Shell_NotifyIconW(NIM_MODIFY, &data);

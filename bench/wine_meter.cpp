@@ -15,10 +15,18 @@
 //       "private_bytes=N working_set=N" (as far as Wine reports them for
 //       another process), then "idle_cpu_ms=T" for the CPU time the program
 //       used over the next IDLE_S seconds; ends the program
+//   wine_meter soak EXE MARK CLASS CHECKS SAMPLES
+//       starts EXE, waits for its balloon, sends its window of class CLASS
+//       CHECKS timer ticks (each handled to its end before the next), and
+//       prints, before the first and after every CHECKS/SAMPLES of them,
+//       "soak checks=N handles=N listed_handles=N gdi=N user=N", then waits
+//       a second (for the caller to read the process from outside); ends
+//       the program
 //
 // MARK is a plain substring of the balloon's text (ASCII is safest).
 #include <windows.h>
 #include <psapi.h>
+#include <winternl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -140,6 +148,86 @@ double CpuMs(HANDLE process) {
   return static_cast<double>(ticks(kernel) + ticks(user)) / 10000.0;  // 100 ns units
 }
 
+// The kernel handles of one process as the system's handle list shows them:
+// Wine's GetProcessHandleCount answers 0, its list is complete. -1 when the
+// list cannot be read.
+long ListedHandles(DWORD processId) {
+  struct Entry {
+    ULONG processId;
+    BYTE objectType;
+    BYTE flags;
+    USHORT handle;
+    PVOID object;
+    ACCESS_MASK access;
+  };
+  struct List {
+    ULONG count;
+    Entry entries[1];
+  };
+  constexpr ULONG kSystemHandleInformation = 16;
+  using Query = NTSTATUS WINAPI(ULONG, PVOID, ULONG, PULONG);
+  const auto query = reinterpret_cast<Query*>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+  if (!query) return -1;
+  // Grown until the list fits, within a bound.
+  for (std::size_t size = 1 << 16; size <= (1u << 26); size *= 2) {
+    std::vector<char> buffer(size);
+    ULONG needed = 0;
+    const NTSTATUS status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(size), &needed);
+    if (status == static_cast<NTSTATUS>(0xC0000004L)) continue;  // STATUS_INFO_LENGTH_MISMATCH
+    if (status != 0) return -1;
+    const auto& list = *reinterpret_cast<const List*>(buffer.data());
+    long count = 0;
+    for (ULONG i = 0; i < list.count; ++i)
+      if (list.entries[i].processId == processId) ++count;
+    return count;
+  }
+  return -1;
+}
+
+void PrintSoakSample(const Child& child, int checks) {
+  DWORD handles = 0;
+  ::GetProcessHandleCount(child.info.hProcess, &handles);
+  std::printf("soak checks=%d handles=%lu listed_handles=%ld gdi=%lu user=%lu\n", checks, handles,
+              ListedHandles(child.info.dwProcessId), ::GetGuiResources(child.info.hProcess, GR_GDIOBJECTS),
+              ::GetGuiResources(child.info.hProcess, GR_USEROBJECTS));
+  std::fflush(stdout);
+  // Time for the caller to read the process from outside at this point.
+  ::Sleep(1000);
+}
+
+int Soak(const std::wstring& exe, const std::wstring& mark, const std::wstring& windowClass, int checks, int samples) {
+  Child child;
+  if (!child.Start(exe)) {
+    std::printf("error=cannot_start\n");
+    return 1;
+  }
+  if (!WaitBalloon(mark, true, 60000)) {
+    std::printf("error=no_balloon\n");
+    return 1;
+  }
+  ::Sleep(3000);
+  const auto windows = WindowsOf(child.info.dwProcessId, windowClass.c_str());
+  if (windows.empty()) {
+    std::printf("error=no_window\n");
+    return 1;
+  }
+  PrintSoakSample(child, 0);
+  const int step = checks >= samples ? checks / samples : 1;
+  int handled = 0;
+  for (int i = 1; i <= checks; ++i) {
+    // The check timer's own message, sent: the check is over when it returns.
+    DWORD_PTR ignored = 0;
+    if (::SendMessageTimeoutW(windows.front(), WM_TIMER, kCheckTimerId, 0, SMTO_ABORTIFHUNG, kCheckWaitMs, &ignored))
+      ++handled;
+    if (i % step == 0 || i == checks) PrintSoakSample(child, i);
+  }
+  std::printf("ticks_handled=%d\n", handled);
+  std::fflush(stdout);
+  child.End();
+  return handled == checks ? 0 : 1;
+}
+
 int Startup(const std::wstring& exe, const std::wstring& mark, DWORD limitMs) {
   // An earlier run's balloon must be gone, or it would be taken for this one.
   if (!WaitBalloon(mark, false, kBalloonGoneMs)) std::printf("note=old_balloon_still_shown\n");
@@ -220,6 +308,12 @@ int wmain(int argc, wchar_t** argv) {
     const long idle = std::wcstol(argv[6], nullptr, 10);
     return Steady(argv[2], argv[3], argv[4], static_cast<int>(checks > 0 && checks <= 1000 ? checks : 10),
                   static_cast<int>(idle >= 0 && idle <= 600 ? idle : 60));
+  }
+  if (command == L"soak" && argc == 7) {
+    const long checks = std::wcstol(argv[5], nullptr, 10);
+    const long samples = std::wcstol(argv[6], nullptr, 10);
+    return Soak(argv[2], argv[3], argv[4], static_cast<int>(checks > 0 && checks <= 1000000 ? checks : 10000),
+                static_cast<int>(samples > 0 && samples <= 100 ? samples : 10));
   }
   std::fprintf(stderr, "usage: see the top of wine_meter.cpp\n");
   return 2;

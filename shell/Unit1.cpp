@@ -7,6 +7,8 @@
 #include "balance/notices.h"
 #include "shell/autostart.h"
 #include "shell/errors.h"
+#include "shell/newer_windows.h"
+#include "shell/placement.h"
 #include "shell/program_file.h"
 
 namespace shell {
@@ -51,11 +53,6 @@ FormLayout LayoutForDpi(UINT dpi) {
   return layout;
 }
 
-POINT CentredOn(const RECT& desktop, SIZE size) {
-  return POINT{desktop.left + (desktop.right - desktop.left - size.cx) / 2,
-               desktop.top + (desktop.bottom - desktop.top - size.cy) / 2};
-}
-
 TForm1::TForm1(Application& application, std::string host)
     : Window(FormClass(), kFormExStyle, kFormStyle, kFormCaption),
       m_app(application),
@@ -64,7 +61,7 @@ TForm1::TForm1(Application& application, std::string host)
       // Tab order follows creation order: Button1 first, then check_run.
       Button1(Handle(), kButton1Id, kButton1Caption),
       check_run(Handle(), kCheckRunId, kCheckRunCaption),
-      TrayIcon1(Handle(), kTrayIconId, m_trayIcon.Get(), kTrayHint),
+      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, m_trayIcon.Get(), kTrayHint),
       Timer1(Handle(), kTimer1Id, kCheckPeriodMs),
       AdvPopupMenu1({
           {kN4, L"&Баланс", true, [this] { N4Click(); }},
@@ -80,8 +77,7 @@ TForm1::TForm1(Application& application, std::string host)
   ::SetWindowThemeAttribute(Handle(), WTA_NONCLIENT, &noIcon, sizeof noIcon);
   // The system draws the whole window at this opacity.
   ::SetLayeredWindowAttributes(Handle(), 0, kFormAlpha, LWA_ALPHA);
-  m_dpi = ::GetDpiForWindow(Handle());
-  if (m_dpi == 0) m_dpi = 96;
+  m_dpi = WindowDpi(Handle());
   ApplyLayout();
 
   Button1.OnClick = [this] { Button1Click(); };
@@ -97,7 +93,11 @@ TForm1::TForm1(Application& application, std::string host)
   FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  // The members go before the window: from here on its messages get the
+  // default handling, as they did before the members existed.
+  StopMessages();
+}
 
 void TForm1::ApplyLayout() {
   const FormLayout layout = LayoutForDpi(m_dpi);
@@ -106,7 +106,7 @@ void TForm1::ApplyLayout() {
   font.lfWeight = FW_NORMAL;
   font.lfCharSet = DEFAULT_CHARSET;
   font.lfQuality = DEFAULT_QUALITY;
-  wcscpy_s(font.lfFaceName, kFontFace);
+  ::lstrcpynW(font.lfFaceName, kFontFace, LF_FACESIZE);
   m_font.Reset(::CreateFontIndirectW(&font));
   Button1.SetFont(m_font.Get());
   check_run.SetFont(m_font.Get());
@@ -115,7 +115,7 @@ void TForm1::ApplyLayout() {
 
   // The outer size for the wanted client size, with the frame of this dpi.
   RECT outer{0, 0, layout.client.cx, layout.client.cy};
-  ::AdjustWindowRectExForDpi(&outer, kFormStyle, FALSE, kFormExStyle, m_dpi);
+  AdjustWindowRectForDpi(outer, kFormStyle, kFormExStyle, m_dpi);
   ::SetWindowPos(Handle(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -125,7 +125,6 @@ void TForm1::FormCreate() {
   IdHTTP.ReadTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
   m_app.OnMinimize = [this] { OnMinimize(); };
   ::ShowWindow(Handle(), SW_HIDE);
-  m_state = WindowState::Minimized;
   Timer1Timer();
 }
 
@@ -144,25 +143,22 @@ void TForm1::TrayIcon1DblClick() {
   if (!m_placed) {
     RECT window{};
     ::GetWindowRect(Handle(), &window);
-    const RECT desktop{::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
-                       ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
-                       ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-    const POINT at = CentredOn(desktop, SIZE{window.right - window.left, window.bottom - window.top});
+    const POINT at = FirstPlacement(DesktopMonitors(), SIZE{window.right - window.left, window.bottom - window.top});
     ::SetWindowPos(Handle(), nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_placed = true;
   }
   ::ShowWindow(Handle(), SW_SHOWNORMAL);
-  m_state = WindowState::Normal;
   // Opened from the tray, the window would otherwise come up behind the
   // window the user was working in.
   ::SetForegroundWindow(Handle());
+  // The check box takes the keys, so Space toggles it at once; WM_ACTIVATE
+  // gives it the focus again should the activation come later.
+  m_focus = check_run.Handle();
+  ::SetFocus(m_focus);
   check_run.SetChecked(AutostartEntry(ExecutablePath()).IsOn());
 }
 
-void TForm1::HideToTray() {
-  ::ShowWindow(Handle(), SW_HIDE);
-  m_state = WindowState::Minimized;
-}
+void TForm1::HideToTray() { ::ShowWindow(Handle(), SW_HIDE); }
 
 void TForm1::Button1Click() {
   HideToTray();
@@ -217,6 +213,20 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // Minimized by other means than the command (e.g. ShowWindow from outside).
       if (wParam == SIZE_MINIMIZED) {
         m_app.Minimize();
+        return 0;
+      }
+      break;
+    case WM_ACTIVATE:
+      // As a dialog does: the focused control is kept while the window is
+      // inactive and given back when it is active again (the default
+      // handling would give the focus to the window itself).
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = ::GetFocus();
+        if (focus && ::IsChild(Handle(), focus)) m_focus = focus;
+        return 0;
+      }
+      if (m_focus && !HIWORD(wParam)) {
+        ::SetFocus(m_focus);
         return 0;
       }
       break;

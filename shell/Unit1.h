@@ -42,10 +42,6 @@ struct FormLayout {
 };
 FormLayout LayoutForDpi(UINT dpi);
 
-// Where the window goes the first time it is shown: centred on the whole
-// desktop (all monitors). virtualDesktop is in screen coordinates.
-POINT CentredOn(const RECT& virtualDesktop, SIZE windowSize);
-
 class TForm1 : public Window {
  public:
   // host: the balance server's host name.
@@ -54,9 +50,6 @@ class TForm1 : public Window {
 
   // True when more than one running process has this file name.
   bool processExists(const std::wstring& exeFileName);
-
-  enum class WindowState { Normal, Minimized };
-  WindowState State() const { return m_state; }
 
   // Handlers.
   void FormCreate();
@@ -77,7 +70,11 @@ class TForm1 : public Window {
   static constexpr int kCheckRunId = 101;
   static constexpr UINT kTrayIconId = 1;
   static constexpr UINT_PTR kTimer1Id = 1;
-  static constexpr UINT kN4 = 4, kN2 = 2, kN1 = 1;
+  static constexpr UINT_PTR kTrayRetryTimerId = 2;
+  // Clear of the control ids and of IDOK and IDCANCEL, which IsDialogMessage
+  // sends on Enter and Esc.
+  static constexpr UINT kN4 = 204, kN2 = 202, kN1 = 201;
+  static_assert(kN1 != IDOK && kN1 != IDCANCEL && kN2 != IDOK && kN2 != IDCANCEL && kN4 != IDOK && kN4 != IDCANCEL);
 
   void ApplyLayout();
   void HideToTray();
@@ -86,7 +83,8 @@ class TForm1 : public Window {
   std::string m_host;
   UINT m_dpi = 96;
   bool m_placed = false;
-  WindowState m_state = WindowState::Normal;
+  // The control that has the keyboard focus when the window is activated.
+  HWND m_focus = nullptr;
   UniqueFont m_font;
   UniqueIcon m_trayIcon;
 

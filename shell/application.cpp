@@ -9,10 +9,7 @@ void Application::Initialize() {
   ::InitCommonControlsEx(&controls);
 }
 
-void Application::Terminate() {
-  m_terminated = true;
-  ::PostQuitMessage(0);
-}
+void Application::Terminate() { ::PostQuitMessage(0); }
 
 int Application::Run(HWND dialogWindow) {
   MSG msg;

@@ -13,10 +13,6 @@ class Application {
   // Loads the themed common controls (version 6, from the manifest).
   void Initialize();
 
-  // The main window, not a hidden window of the application, owns the
-  // task-bar button.
-  bool MainFormOnTaskBar = false;
-
   std::function<void()> OnMinimize;
   void Minimize() {
     if (OnMinimize) OnMinimize();
@@ -24,14 +20,10 @@ class Application {
 
   // Ends the message loop once the current handler returns.
   void Terminate();
-  bool Terminated() const { return m_terminated; }
 
   // The message loop; dialogWindow gets the keyboard navigation of a dialog
   // (Tab between controls, Space on the focused one). Returns the exit code.
   int Run(HWND dialogWindow);
-
- private:
-  bool m_terminated = false;
 };
 
 }  // namespace shell

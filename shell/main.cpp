@@ -3,6 +3,7 @@
 
 #include <exception>
 
+#include "balance/balance_check.h"
 #include "shell/Unit1.h"
 #include "shell/application.h"
 #include "shell/errors.h"
@@ -11,11 +12,10 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   shell::Application application;
   application.Initialize();
-  application.MainFormOnTaskBar = true;
   try {
     // Creating the window adds the tray icon, starts the timer and runs the
     // first check, so the first notice comes before anything else.
-    shell::TForm1 Form1(application, BALANCE_HOST);
+    shell::TForm1 Form1(application, std::string(balance::ConfiguredBalanceHost()));
     const std::wstring fileName(shell::ProgramFileName(shell::ExecutablePath()));
     if (Form1.processExists(fileName)) {
       // Another copy runs: this one has shown its notice and ends; leaving

@@ -3,18 +3,10 @@
 #include <algorithm>
 
 #include "shell/errors.h"
+#include "shell/newer_windows.h"
 
 namespace shell {
 namespace {
-
-// Office-style colours: the strip shades from light to a soft blue-grey; the
-// highlight is a pale amber with a darker frame.
-constexpr COLORREF kStripLight = RGB(250, 250, 253);
-constexpr COLORREF kStripDark = RGB(196, 206, 224);
-constexpr COLORREF kMenuBack = RGB(252, 252, 252);
-constexpr COLORREF kHighlightFill = RGB(255, 231, 162);
-constexpr COLORREF kHighlightFrame = RGB(211, 157, 36);
-constexpr COLORREF kSeparator = RGB(197, 197, 197);
 
 COLORREF Blend(COLORREF a, COLORREF b, int num, int den) {
   const auto mix = [&](int x, int y) { return x + (y - x) * num / den; };
@@ -27,24 +19,53 @@ void Fill(HDC dc, const RECT& rect, COLORREF colour) {
   ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
-UINT DpiOf(HWND owner) {
-  const UINT dpi = owner ? ::GetDpiForWindow(owner) : 0;
-  return dpi ? dpi : 96;
-}
-
 }  // namespace
 
-struct PopupMenu::Metrics {
+MenuColours SystemMenuColours() {
+  return MenuColours{::GetSysColor(COLOR_MENU), ::GetSysColor(COLOR_MENUTEXT), ::GetSysColor(COLOR_HIGHLIGHT),
+                     ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_GRAYTEXT)};
+}
+
+MenuPalette PaletteFor(const MenuColours& c, bool highContrast) {
+  if (highContrast) {
+    // The user chose these colours to be able to read at all: no shading,
+    // no tints, the selection as the system draws it.
+    return MenuPalette{c.menu, c.menu, c.menu, c.menuText, c.grayText, c.highlight, c.highlight, c.highlightText,
+                       c.menuText};
+  }
+  // Tints stay close to the menu's own background, so the menu's text reads
+  // on all of them as it does on the menu.
+  return MenuPalette{c.menu,
+                     Blend(c.menu, c.highlight, 1, 5),
+                     c.menu,
+                     c.menuText,
+                     c.grayText,
+                     Blend(c.menu, c.highlight, 1, 4),
+                     c.highlight,
+                     c.menuText,
+                     Blend(c.menu, c.grayText, 1, 2)};
+}
+
+struct PopupMenu::Look {
+  UINT dpi;
+  MenuPalette palette;
   UniqueFont normal;
   UniqueFont bold;
   int strip;         // width of the shaded strip
   int padding;       // space between strip and text, and after the text
   int itemHeight;
   int separatorHeight;
+  int frameInset;    // between the item's edge and the selection frame
 };
 
 PopupMenu::PopupMenu(std::vector<MenuItem> items) : m_items(std::move(items)), m_menu(::CreatePopupMenu()) {
   if (!m_menu) throw Error(L"Cannot create the menu");
+  AppendItems();
+}
+
+PopupMenu::~PopupMenu() = default;
+
+void PopupMenu::AppendItems() {
   for (std::size_t i = 0; i < m_items.size(); ++i) {
     // The item data carries the index into m_items, for measuring and drawing.
     const UINT flags = MF_OWNERDRAW | (m_items[i].id == 0 ? MF_SEPARATOR : 0);
@@ -53,23 +74,24 @@ PopupMenu::PopupMenu(std::vector<MenuItem> items) : m_items(std::move(items)), m
   }
 }
 
-PopupMenu::Metrics PopupMenu::Measure(HWND owner) const {
-  const UINT dpi = DpiOf(owner);
-  NONCLIENTMETRICSW ncm{};
-  ncm.cbSize = sizeof ncm;
-  // The menu font of the monitor the owner is on, so the menu scales with it.
-  ::SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0, dpi);
-  Metrics m;
-  m.normal.Reset(::CreateFontIndirectW(&ncm.lfMenuFont));
-  LOGFONTW boldFont = ncm.lfMenuFont;
+void PopupMenu::Prepare(UINT dpi) {
+  auto look = std::make_unique<Look>();
+  look->dpi = dpi;
+  look->palette = PaletteFor(SystemMenuColours(), HighContrastOn());
+  // The menu font at this dpi, so the menu scales with its monitor.
+  const LOGFONTW menuFont = MenuFontForDpi(dpi);
+  look->normal.Reset(::CreateFontIndirectW(&menuFont));
+  LOGFONTW boldFont = menuFont;
   boldFont.lfWeight = FW_BOLD;
-  m.bold.Reset(::CreateFontIndirectW(&boldFont));
-  m.strip = MulDiv(24, dpi, 96);
-  m.padding = MulDiv(8, dpi, 96);
-  const int fontHeight = ncm.lfMenuFont.lfHeight < 0 ? -ncm.lfMenuFont.lfHeight : ncm.lfMenuFont.lfHeight;
-  m.itemHeight = std::max(MulDiv(22, dpi, 96), fontHeight + MulDiv(10, dpi, 96));
-  m.separatorHeight = MulDiv(7, dpi, 96);
-  return m;
+  look->bold.Reset(::CreateFontIndirectW(&boldFont));
+  const int scale = static_cast<int>(dpi);
+  look->strip = MulDiv(24, scale, 96);
+  look->padding = MulDiv(8, scale, 96);
+  const int fontHeight = menuFont.lfHeight < 0 ? -menuFont.lfHeight : menuFont.lfHeight;
+  look->itemHeight = std::max(MulDiv(22, scale, 96), fontHeight + MulDiv(10, scale, 96));
+  look->separatorHeight = MulDiv(7, scale, 96);
+  look->frameInset = MulDiv(1, scale, 96);
+  m_look = std::move(look);
 }
 
 int PopupMenu::FindAccelerator(wchar_t ch) const {
@@ -88,6 +110,13 @@ int PopupMenu::FindAccelerator(wchar_t ch) const {
 }
 
 void PopupMenu::Popup(HWND owner, POINT at) {
+  // The menu opens on the monitor under the pointer, which need not be the
+  // one of the (hidden) owner window.
+  Prepare(DpiAtPoint(at));
+  // The system keeps the sizes it measured at an earlier opening; items
+  // appended afresh are measured again, at this opening's dpi.
+  while (::GetMenuItemCount(m_menu.Get()) > 0) ::DeleteMenu(m_menu.Get(), 0, MF_BYPOSITION);
+  AppendItems();
   // The menu closes when the user clicks elsewhere only if our window is the
   // foreground window while it is tracked.
   ::SetForegroundWindow(owner);
@@ -96,6 +125,8 @@ void PopupMenu::Popup(HWND owner, POINT at) {
   // Without a message after the menu, a second right-click would open the
   // menu and close it again at once.
   ::PostMessageW(owner, WM_NULL, 0, 0);
+  // The fonts live for one opening.
+  m_look.reset();
   if (command == 0) return;
   for (const auto& item : m_items)
     if (item.id == command && item.onClick) item.onClick();
@@ -106,22 +137,22 @@ bool PopupMenu::HandleMessage(HWND owner, UINT message, WPARAM wParam, LPARAM lP
     case WM_MEASUREITEM: {
       auto& mi = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (mi.CtlType != ODT_MENU || mi.itemData >= m_items.size()) return false;
+      if (!m_look) Prepare(WindowDpi(owner));
       const MenuItem& item = m_items[mi.itemData];
-      const Metrics m = Measure(owner);
       if (item.id == 0) {
         mi.itemWidth = 0;
-        mi.itemHeight = m.separatorHeight;
+        mi.itemHeight = static_cast<UINT>(m_look->separatorHeight);
       } else {
         const HDC dc = ::GetDC(owner);
         RECT text{};
         {
-          SelectIn font(dc, m.bold.Get());  // the widest form, so no caption is cut
+          SelectIn font(dc, m_look->bold.Get());  // the widest form, so no caption is cut
           ::DrawTextW(dc, item.caption.c_str(), -1, &text, DT_SINGLELINE | DT_CALCRECT);
         }
         ::ReleaseDC(owner, dc);
         // The system adds the width of a check mark itself; the strip takes its place.
-        mi.itemWidth = static_cast<UINT>(m.padding + (text.right - text.left) + 3 * m.padding);
-        mi.itemHeight = static_cast<UINT>(m.itemHeight);
+        mi.itemWidth = static_cast<UINT>(m_look->padding + (text.right - text.left) + 3 * m_look->padding);
+        mi.itemHeight = static_cast<UINT>(m_look->itemHeight);
       }
       result = TRUE;
       return true;
@@ -129,7 +160,8 @@ bool PopupMenu::HandleMessage(HWND owner, UINT message, WPARAM wParam, LPARAM lP
     case WM_DRAWITEM: {
       const auto& di = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (di.CtlType != ODT_MENU || di.itemData >= m_items.size()) return false;
-      Draw(di, owner);
+      if (!m_look) Prepare(WindowDpi(owner));
+      Draw(di);
       result = TRUE;
       return true;
     }
@@ -146,41 +178,43 @@ bool PopupMenu::HandleMessage(HWND owner, UINT message, WPARAM wParam, LPARAM lP
   }
 }
 
-void PopupMenu::Draw(const DRAWITEMSTRUCT& di, HWND owner) const {
+void PopupMenu::Draw(const DRAWITEMSTRUCT& di) const {
   const MenuItem& item = m_items[di.itemData];
-  const Metrics m = Measure(owner);
+  const Look& look = *m_look;
+  const MenuPalette& colours = look.palette;
   const HDC dc = di.hDC;
   const RECT& r = di.rcItem;
 
-  // The strip: shaded column by column from light to dark.
-  for (int x = 0; x < m.strip; ++x) {
+  // The strip: shaded column by column (one colour under high contrast).
+  for (int x = 0; x < look.strip; ++x) {
     const RECT column{r.left + x, r.top, r.left + x + 1, r.bottom};
-    Fill(dc, column, Blend(kStripLight, kStripDark, x, m.strip));
+    Fill(dc, column, Blend(colours.stripFrom, colours.stripTo, x, look.strip));
   }
-  const RECT body{r.left + m.strip, r.top, r.right, r.bottom};
-  Fill(dc, body, kMenuBack);
+  const RECT body{r.left + look.strip, r.top, r.right, r.bottom};
+  Fill(dc, body, colours.background);
 
   if (item.id == 0) {
     const int y = (r.top + r.bottom) / 2;
-    const RECT line{r.left + m.strip + m.padding, y, r.right, y + 1};
-    Fill(dc, line, kSeparator);
+    const RECT line{r.left + look.strip + look.padding, y, r.right, y + 1};
+    Fill(dc, line, colours.separator);
     return;
   }
 
   const bool selected = (di.itemState & ODS_SELECTED) != 0;
   const bool disabled = (di.itemState & (ODS_DISABLED | ODS_GRAYED)) != 0;
-  if (selected && !disabled) {
-    const int inset = MulDiv(1, static_cast<int>(DpiOf(owner)), 96);
+  const bool highlighted = selected && !disabled;
+  if (highlighted) {
+    const int inset = look.frameInset;
     const RECT frame{r.left + inset, r.top + inset, r.right - inset, r.bottom - inset};
-    Fill(dc, frame, kHighlightFrame);
+    Fill(dc, frame, colours.selectedFrame);
     const RECT fill{frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1};
-    Fill(dc, fill, kHighlightFill);
+    Fill(dc, fill, colours.selectedFill);
   }
 
-  SelectIn font(dc, item.isDefault ? m.bold.Get() : m.normal.Get());
+  SelectIn font(dc, item.isDefault ? look.bold.Get() : look.normal.Get());
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-  RECT text{r.left + m.strip + m.padding, r.top, r.right - m.padding, r.bottom};
+  ::SetTextColor(dc, disabled ? colours.disabledText : highlighted ? colours.selectedText : colours.text);
+  RECT text{r.left + look.strip + look.padding, r.top, r.right - look.padding, r.bottom};
   UINT format = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
   // The accelerator letters are underlined only once the user works the
   // menu by keyboard, as in every other menu.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,44 @@ struct MenuItem {
   std::function<void()> onClick;
 };
 
+// The system's colours that a menu is drawn with (GetSysColor).
+struct MenuColours {
+  COLORREF menu;
+  COLORREF menuText;
+  COLORREF highlight;
+  COLORREF highlightText;
+  COLORREF grayText;
+};
+MenuColours SystemMenuColours();
+
+// Every colour of the drawn menu. Each text colour and the background it
+// stands on come from one scheme, so the menu reads under any scheme.
+struct MenuPalette {
+  COLORREF stripFrom, stripTo;  // the strip's shading, left to right
+  COLORREF background;
+  COLORREF text, disabledText;
+  COLORREF selectedFill, selectedFrame, selectedText;
+  COLORREF separator;
+};
+// The office look as tints of the scheme's colours; under high contrast the
+// scheme's colours as they are, without shading or tints.
+MenuPalette PaletteFor(const MenuColours& colours, bool highContrast);
+
 // A pop-up menu that we draw ourselves in an office style: a shaded strip
 // down the left, a framed highlight, the default item in bold. Its owner
 // window passes WM_MEASUREITEM, WM_DRAWITEM and WM_MENUCHAR to HandleMessage.
 class PopupMenu {
  public:
   explicit PopupMenu(std::vector<MenuItem> items);
+  ~PopupMenu();
 
-  // Opens the menu at a screen point and runs the chosen item's handler
-  // after the menu has closed.
+  // Opens the menu at a screen point, measured and drawn for the dpi of the
+  // monitor there, and runs the chosen item's handler after it has closed.
   void Popup(HWND owner, POINT at);
+
+  // Measures and draws for this dpi, with the system's colours as they are
+  // now, until the next call (Popup makes one per opening).
+  void Prepare(UINT dpi);
 
   bool HandleMessage(HWND owner, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
@@ -36,12 +65,14 @@ class PopupMenu {
   int FindAccelerator(wchar_t ch) const;
 
  private:
-  struct Metrics;
-  Metrics Measure(HWND owner) const;
-  void Draw(const DRAWITEMSTRUCT& item, HWND owner) const;
+  struct Look;
+  void AppendItems();
+  void Draw(const DRAWITEMSTRUCT& item) const;
 
   std::vector<MenuItem> m_items;
   UniqueMenu m_menu;
+  // Fonts, sizes and colours of the current opening.
+  std::unique_ptr<Look> m_look;
 };
 
 }  // namespace shell

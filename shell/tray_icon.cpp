@@ -17,11 +17,15 @@ void CopyCut(wchar_t (&to)[N], std::wstring_view text) {
 
 }  // namespace
 
-TrayIcon::TrayIcon(HWND owner, UINT id, HICON icon, std::wstring hint)
+bool TrayIcon::CallShell(DWORD message, NOTIFYICONDATAW& data) { return ::Shell_NotifyIconW(message, &data) != FALSE; }
+
+TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell)
     : m_owner(owner),
       m_id(id),
+      m_retryTimerId(retryTimerId),
       m_icon(icon),
       m_hint(std::move(hint)),
+      m_shell(std::move(shell)),
       // Explorer broadcasts this message when it (re)creates the task bar;
       // icons added before then are gone and must be added again.
       m_taskbarCreated(::RegisterWindowMessageW(L"TaskbarCreated")) {
@@ -46,23 +50,41 @@ void TrayIcon::Add() {
   data.uCallbackMessage = kCallbackMessage;
   data.hIcon = m_icon;
   CopyCut(data.szTip, m_hint);
-  // A stale entry of ours (after the shell came back) is replaced, not doubled.
-  ::Shell_NotifyIconW(NIM_DELETE, &data);
-  // Without a task bar (yet) this fails; the TaskbarCreated broadcast brings
-  // us back here once there is one.
-  m_added = ::Shell_NotifyIconW(NIM_ADD, &data) != FALSE;
+  // A stale entry of ours (after the shell came back, or from an add that
+  // timed out but went through) is replaced, not doubled.
+  m_shell(NIM_DELETE, data);
+  bool added = m_shell(NIM_ADD, data);
+  // A shell busy at log-on may let the call time out and add the icon all
+  // the same: an icon that takes a modify is there, and must count as
+  // added so that exit removes it.
+  if (!added) added = m_shell(NIM_MODIFY, data);
+  m_added = added;
+  SetRetrying(!added);
 }
 
 void TrayIcon::Remove() {
+  SetRetrying(false);
   if (!m_added) return;
   NOTIFYICONDATAW data = Data(0);
-  ::Shell_NotifyIconW(NIM_DELETE, &data);
+  m_shell(NIM_DELETE, data);
   m_added = false;
 }
 
 void TrayIcon::SetVisible(bool visible) {
   if (visible && !m_added) Add();
   if (!visible) Remove();
+}
+
+void TrayIcon::SetRetrying(bool retrying) {
+  if (retrying == m_retrying) return;
+  if (retrying) {
+    // A timer of the owner's window: its WM_TIMER comes through the owner's
+    // message loop to HandleMessage, on the one thread, between other work.
+    m_retrying = ::SetTimer(m_owner, m_retryTimerId, kRetryPeriodMs, nullptr) != 0;
+  } else {
+    ::KillTimer(m_owner, m_retryTimerId);
+    m_retrying = false;
+  }
 }
 
 void TrayIcon::ShowBalloonHint() {
@@ -73,12 +95,16 @@ void TrayIcon::ShowBalloonHint() {
   data.uTimeout = BalloonTimeout;
   // An icon that is not in the notification area shows nothing; the notice is
   // lost without a report.
-  ::Shell_NotifyIconW(NIM_MODIFY, &data);
+  m_shell(NIM_MODIFY, data);
 }
 
 bool TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == m_taskbarCreated && m_taskbarCreated != 0) {
     Add();
+    return true;
+  }
+  if (message == WM_TIMER && wParam == m_retryTimerId) {
+    if (!m_added) Add();
     return true;
   }
   if (message != kCallbackMessage || wParam != m_id) return false;

@@ -10,20 +10,34 @@ namespace shell {
 
 // One icon in the notification area, owned by a window that passes its
 // messages to HandleMessage. Added on construction, removed on destruction.
+// While the icon is not in the notification area (no task bar yet, or a
+// shell too busy to answer at log-on), it is added again on a short timer
+// of the owner's until it is there.
 class TrayIcon {
  public:
   // The message the shell sends the owner for mouse events on the icon.
   static constexpr UINT kCallbackMessage = WM_APP + 1;
   // The tooltip takes at most this many UTF-16 units.
   static constexpr std::size_t kHintMaxUnits = 127;
+  // How often a missing icon is added again: soon enough that the user
+  // finds it once the task bar is up, seldom enough that a hung shell (each
+  // call may wait seconds for it) leaves the program time for its messages.
+  static constexpr UINT kRetryPeriodMs = 2000;
 
-  TrayIcon(HWND owner, UINT id, HICON icon, std::wstring hint);
+  // The shell's call, Shell_NotifyIconW; tests put their own in its place.
+  using ShellCall = std::function<bool(DWORD message, NOTIFYICONDATAW& data)>;
+  static bool CallShell(DWORD message, NOTIFYICONDATAW& data);
+
+  // retryTimerId: a timer id of the owner's that nothing else uses.
+  TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint,
+           ShellCall shell = CallShell);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
   ~TrayIcon();
 
   void Add();
   void Remove();
+  // True while the icon is in the notification area.
   bool Visible() const { return m_added; }
   void SetVisible(bool visible);
 
@@ -39,19 +53,24 @@ class TrayIcon {
   std::function<void()> OnDblClick;
   std::function<void()> OnContextPopup;
 
-  // True when the message was the icon's (mouse callback, or the shell's
-  // announcement of a new task bar, after which the icon is added again).
+  // True when the message was the icon's (mouse callback, the retry timer,
+  // or the shell's announcement of a new task bar, after which the icon is
+  // added again).
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   NOTIFYICONDATAW Data(UINT flags) const;
+  void SetRetrying(bool retrying);
 
   HWND m_owner;
   UINT m_id;
+  UINT_PTR m_retryTimerId;
   HICON m_icon;
   std::wstring m_hint;
+  ShellCall m_shell;
   UINT m_taskbarCreated;
   bool m_added = false;
+  bool m_retrying = false;
 };
 
 }  // namespace shell

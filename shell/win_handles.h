@@ -47,19 +47,14 @@ inline void CloseKernelHandle(HANDLE h) { ::CloseHandle(h); }
 inline void DeleteGdiObject(HGDIOBJ h) { ::DeleteObject(h); }
 inline void DestroyIconHandle(HICON h) { ::DestroyIcon(h); }
 inline void DestroyMenuHandle(HMENU h) { ::DestroyMenu(h); }
-inline void DestroyWindowHandle(HWND h) { ::DestroyWindow(h); }
 inline void CloseRegistryKey(HKEY h) { ::RegCloseKey(h); }
 
 // Kernel objects that report failure as INVALID_HANDLE_VALUE (snapshots, files).
 inline bool IsNoFileHandle(HANDLE h) { return h == nullptr || h == INVALID_HANDLE_VALUE; }
 using UniqueFileHandle = Owned<HANDLE, CloseKernelHandle, IsNoFileHandle>;
-// Kernel objects whose "no handle" value is null (processes, threads).
-using UniqueHandle = Owned<HANDLE, CloseKernelHandle>;
 using UniqueFont = Owned<HFONT, DeleteGdiObject>;
-using UniqueBrush = Owned<HBRUSH, DeleteGdiObject>;
 using UniqueIcon = Owned<HICON, DestroyIconHandle>;
 using UniqueMenu = Owned<HMENU, DestroyMenuHandle>;
-using UniqueWindow = Owned<HWND, DestroyWindowHandle>;
 using UniqueKey = Owned<HKEY, CloseRegistryKey>;
 
 // Selects a GDI object into a device context for one scope.

@@ -27,8 +27,12 @@ class Window {
   Window(const ClassInfo& windowClass, DWORD exStyle, DWORD style, const wchar_t* caption);
 
   // Until the derived class says it is ready, messages get the default
-  // handling: its members may not all exist yet.
+  // handling: its members may not all exist yet. A derived class calls
+  // StopMessages first in its destructor, for the same reason: its members
+  // go before this base does, and destroying a child control sends the
+  // window messages.
   void SetReady() { m_ready = true; }
+  void StopMessages() { m_ready = false; }
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT Default(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(m_hwnd, message, wParam, lParam);
@@ -86,10 +90,8 @@ class Timer {
   Timer& operator=(const Timer&) = delete;
   ~Timer();
 
-  bool Enabled() const { return m_enabled; }
   // Disabling and enabling again starts the period afresh.
   void SetEnabled(bool enabled);
-  UINT Interval() const { return m_interval; }
   // True when the WM_TIMER was this timer's and OnTimer ran.
   bool HandleTimer(WPARAM wParam);
 

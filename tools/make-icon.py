@@ -3,7 +3,10 @@
 
 The mark: a green coin with a white rouble sign. Images of 16, 32, 48 and
 64 px in 16 colours, true colour and true colour with alpha, and a 256 px
-true colour with alpha image (stored as PNG, as Windows expects at that size).
+true colour with alpha image. Every true colour with alpha image is stored
+PNG-compressed (Windows Vista and later read such images at any size; they
+are a sixth of the bitmaps' size); the 16-colour and true colour images,
+for older displays, stay bitmaps with their masks.
 
 Usage: tools/make-icon.py shell/balance.ico [preview.png]
 """
@@ -134,7 +137,7 @@ def main():
         rows = render(size)
         images.append((size, 16, 4, dib(rows, 4)))
         images.append((size, 0, 24, dib(rows, 24)))
-        images.append((size, 0, 32, dib(rows, 32)))
+        images.append((size, 0, 32, png(rows)))
     big = render(256)
     images.append((256, 0, 32, png(big)))
 

@@ -10,6 +10,13 @@
 //   shell_probe keys KEY...           KEY: one character, or enter, esc, space,
 //                                     down, up, tab, alt+f4
 //   shell_probe taskbar-created       announces a new task bar to every window
+//   shell_probe tray-delete           takes the settings window's icon out of the
+//                                     notification area, as a shell restart does
+//   shell_probe tick                  posts the settings window its check timer's
+//                                     message, as the 15-minute schedule does
+//   shell_probe minimize              sends the settings window a minimize command
+//   shell_probe show-minimized        minimizes the settings window from outside
+//   shell_probe move X Y              moves the settings window, as the user would
 //   shell_probe check-autostart NAME  prints the Run value NAME, or "none"
 //   shell_probe dialogs               caption and texts of visible message boxes
 //   shell_probe end-session           tells the settings window that the user
@@ -18,6 +25,7 @@
 // Texts are printed in UTF-8, one line each; CR and LF inside a text are
 // written as \r and \n.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -60,15 +68,27 @@ std::wstring TextOf(HWND hwnd) {
   return text;
 }
 
+// Window enumeration callbacks are named functions: they must use the
+// system's calling convention, which a lambda does not on 32-bit x86.
+BOOL CALLBACK AddWindow(HWND hwnd, LPARAM list) {
+  reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+  return TRUE;
+}
+
 std::vector<HWND> TopLevelWindows() {
   std::vector<HWND> windows;
-  EnumWindows(
-      [](HWND hwnd, LPARAM list) {
-        reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&windows));
+  EnumWindows(AddWindow, reinterpret_cast<LPARAM>(&windows));
   return windows;
+}
+
+BOOL CALLBACK PrintChild(HWND child, LPARAM) {
+  RECT c{};
+  GetWindowRect(child, &c);
+  wchar_t text[200];
+  swprintf(text, 200, L"  child %p %ld,%ld %ldx%ld visible=%d ", static_cast<void*>(child), c.left, c.top,
+           c.right - c.left, c.bottom - c.top, IsWindowVisible(child) ? 1 : 0);
+  Print(text + ClassOf(child) + L" \"" + TextOf(child) + L"\"");
+  return TRUE;
 }
 
 int Balloons() {
@@ -87,18 +107,7 @@ int Windows() {
              r.bottom - r.top);
     Print(line + ClassOf(hwnd) + L" \"" + TextOf(hwnd) + L"\"");
     // The children too: the tray's icons live inside the task bar.
-    EnumChildWindows(
-        hwnd,
-        [](HWND child, LPARAM) {
-          RECT c{};
-          GetWindowRect(child, &c);
-          wchar_t text[200];
-          swprintf(text, 200, L"  child %p %ld,%ld %ldx%ld visible=%d ", static_cast<void*>(child), c.left, c.top,
-                   c.right - c.left, c.bottom - c.top, IsWindowVisible(child) ? 1 : 0);
-          Print(text + ClassOf(child) + L" \"" + TextOf(child) + L"\"");
-          return TRUE;
-        },
-        0);
+    EnumChildWindows(hwnd, PrintChild, 0);
   }
   return 0;
 }
@@ -262,6 +271,29 @@ int TaskbarCreated() {
   return 0;
 }
 
+// The program's tray icon and timer ids, as its window gives them.
+constexpr UINT kTrayIconId = 1;
+constexpr WPARAM kCheckTimerId = 1;
+
+int ToForm(const std::wstring& command, int x, int y) {
+  const HWND form = FindWindowW(L"TForm1", nullptr);
+  if (!form) return 1;
+  if (command == L"tray-delete") {
+    // The shell knows an icon by its window and id, whoever asks.
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = form;
+    data.uID = kTrayIconId;
+    return Shell_NotifyIconW(NIM_DELETE, &data) ? 0 : 1;
+  }
+  if (command == L"tick") return PostMessageW(form, WM_TIMER, kCheckTimerId, 0) ? 0 : 1;
+  if (command == L"minimize") return PostMessageW(form, WM_SYSCOMMAND, SC_MINIMIZE, 0) ? 0 : 1;
+  if (command == L"show-minimized") return ShowWindowAsync(form, SW_MINIMIZE) ? 0 : 1;
+  if (command == L"move")
+    return SetWindowPos(form, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) ? 0 : 1;
+  return 2;
+}
+
 int CheckAutostart(const std::wstring& name) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &key) !=
@@ -296,6 +328,10 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"dialogs") return Dialogs();
   if (command == L"end-session") return EndSession();
   if (command == L"check-autostart" && argc == 3) return CheckAutostart(argv[2]);
+  if (command == L"move" && argc == 4) return ToForm(command, _wtoi(argv[2]), _wtoi(argv[3]));
+  if ((command == L"tray-delete" || command == L"tick" || command == L"minimize" || command == L"show-minimized") &&
+      argc == 2)
+    return ToForm(command, 0, 0);
   fwprintf(stderr, L"usage: see the top of shell_probe.cpp\n");
   return 2;
 }

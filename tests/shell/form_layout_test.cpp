@@ -2,9 +2,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "shell/Unit1.h"
-#include "shell/popup_menu.h"
+#include "shell/placement.h"
 
 namespace shell {
 namespace {
@@ -37,81 +38,46 @@ TEST(FormLayout, DesignedAt96DpiAndScaledAbove) {
   }
 }
 
-TEST(FormLayout, FrameAndLookAsDesigned) {
-  EXPECT_EQ(kFormStyle & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
-  EXPECT_EQ(kFormStyle & (WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU));
-  EXPECT_EQ(kFormExStyle & (WS_EX_DLGMODALFRAME | WS_EX_LAYERED | WS_EX_APPWINDOW),
-            static_cast<DWORD>(WS_EX_DLGMODALFRAME | WS_EX_LAYERED | WS_EX_APPWINDOW));
-  EXPECT_EQ(kFormAlpha, 240);
-  EXPECT_STREQ(kFontFace, L"Tahoma");
-  EXPECT_EQ(kCheckPeriodMs, 900000u);
-}
-
-TEST(FormLayout, FirstShownCentredOnTheWholeDesktop) {
-  // Two monitors side by side, the second left of the primary one.
-  EXPECT_EQ(CentredOn(RECT{-1920, 0, 1920, 1080}, SIZE{278, 65}).x, -139);
-  EXPECT_EQ(CentredOn(RECT{-1920, 0, 1920, 1080}, SIZE{278, 65}).y, 507);
-  EXPECT_EQ(CentredOn(RECT{0, 0, 1024, 768}, SIZE{278, 65}).x, 373);
-  EXPECT_EQ(CentredOn(RECT{0, 0, 1024, 768}, SIZE{278, 65}).y, 351);
-}
-
-TEST(TrayMenu, AcceleratorsFindTheirItemInEitherCase) {
-  const PopupMenu menu({{4, L"&Баланс", true, {}}, {0, L"-", false, {}}, {2, L"Настройки", false, {}},
-                        {1, L"&Выход", false, {}}});
+TEST(FirstPlacement, CentredOnTheWholeDesktopUnlessThatLeavesTheMonitors) {
+  const SIZE window{278, 65};
   struct Case {
-    wchar_t key;
-    int item;
+    const char* layout;
+    std::vector<MonitorArea> monitors;  // bounds, work area; primary first
+    POINT at;
   };
-  const Case cases[] = {{L'б', 0}, {L'Б', 0}, {L'в', 3}, {L'В', 3}, {L'н', -1}, {L'b', -1}, {L'-', -1}};
-  for (const auto& c : cases) EXPECT_EQ(menu.FindAccelerator(c.key), c.item) << static_cast<int>(c.key);
-  EXPECT_EQ(GetMenuDefaultItem(menu.Handle(), FALSE, 0), 4u);
-  EXPECT_EQ(GetMenuItemCount(menu.Handle()), 4);
-}
-
-}  // namespace
-}  // namespace shell
-
-namespace shell {
-namespace {
-
-// Draws one item of the menu into a bitmap; returns the right edge of its
-// text.
-int TextEdgeOfItem(const PopupMenu& menu, UINT position) {
-  const HDC screen = GetDC(nullptr);
-  const HDC dc = CreateCompatibleDC(screen);
-  const HBITMAP bitmap = CreateCompatibleBitmap(screen, 200, 24);
-  ReleaseDC(nullptr, screen);
-  const HGDIOBJ old = SelectObject(dc, bitmap);
-  DRAWITEMSTRUCT item{};
-  item.CtlType = ODT_MENU;
-  item.itemID = menu.Items()[position].id;
-  item.itemAction = ODA_DRAWENTIRE;
-  item.hwndItem = reinterpret_cast<HWND>(menu.Handle());
-  item.hDC = dc;
-  item.rcItem = RECT{0, 0, 200, 24};
-  item.itemData = position;
-  LRESULT result = 0;
-  const_cast<PopupMenu&>(menu).HandleMessage(nullptr, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item), result);
-  int right = 0;
-  for (int y = 0; y < 24; ++y)
-    for (int x = 30; x < 200; ++x) {  // right of the strip
-      const COLORREF c = GetPixel(dc, x, y);
-      if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 128) right = std::max(right, x);
-    }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return right;
-}
-
-TEST(TrayMenu, DefaultItemIsDrawnBold) {
-  // The same caption twice, once as the default item: only the weight
-  // differs, and bold letters are wider.
-  const PopupMenu menu({{4, L"&Баланс", true, {}}, {5, L"&Баланс", false, {}}});
-  const int bold = TextEdgeOfItem(menu, 0);
-  const int normal = TextEdgeOfItem(menu, 1);
-  EXPECT_GT(normal, 30);
-  EXPECT_GT(bold, normal);
+  const Case cases[] = {
+      {"one monitor", {{{0, 0, 1024, 768}, {0, 0, 1024, 740}}}, {373, 351}},
+      // Across the seam of two monitors that meet there: the whole desktop's centre.
+      {"two alike, the second to the left",
+       {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, {{-1920, 0, 0, 1080}, {-1920, 0, 0, 1080}}},
+       {-139, 507}},
+      {"a small one beside a large one, the centre on the large one",
+       {{{0, 0, 1366, 768}, {0, 0, 1366, 728}}, {{1366, 0, 3926, 1440}, {1366, 0, 3926, 1400}}},
+       {1824, 687}},
+      // The desktop's centre is the corner where two monitors touch: part of
+      // the window would lie on neither. The nearest monitor is the one the
+      // centre lies on.
+      {"offset diagonally",
+       {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, {{1920, 1080, 3840, 2160}, {1920, 1080, 3840, 2120}}},
+       {2741, 1567}},
+      // Offset vertically: the window's lower left corner would hang below
+      // the left monitor; the centre lies on the edge of the right one.
+      {"offset vertically, the window's corner off both",
+       {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}, {{1920, 1050, 3840, 2130}, {1920, 1050, 3840, 2130}}},
+       {2741, 1557}},
+      // Sizes differ: the centre falls in the empty corner below the small one.
+      {"a portrait monitor beside a small landscape one, tops aligned",
+       {{{0, 0, 1080, 1920}, {0, 0, 1080, 1880}}, {{1080, 0, 2360, 720}, {1080, 0, 2360, 720}}},
+       {401, 907}},
+      {"centre in the gap between two that do not touch",
+       {{{0, 0, 1300, 1024}, {0, 0, 1300, 984}}, {{1400, 0, 2680, 1024}, {1400, 0, 2680, 1024}}},
+       {511, 459}},
+  };
+  for (const auto& c : cases) {
+    const POINT at = FirstPlacement(c.monitors, window);
+    EXPECT_EQ(at.x, c.at.x) << c.layout;
+    EXPECT_EQ(at.y, c.at.y) << c.layout;
+  }
 }
 
 }  // namespace

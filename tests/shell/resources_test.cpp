@@ -21,7 +21,7 @@ std::wstring VersionString(const std::vector<BYTE>& info, const wchar_t* name) {
   return std::wstring(value, length > 0 ? length - 1 : 0);
 }
 
-TEST(Resources, VersionRecordSays1000WithADescription) {
+TEST(Resources, VersionRecordSays1000AndNamesTheProgram) {
   const std::wstring path = ProgramPath();
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
@@ -38,7 +38,9 @@ TEST(Resources, VersionRecordSays1000WithADescription) {
   EXPECT_EQ(VersionString(info, L"FileVersion"), L"1.0.0.0");
   EXPECT_EQ(VersionString(info, L"ProductVersion"), L"1.0.0.0");
   EXPECT_EQ(VersionString(info, L"ProductName"), L"Orvanta Баланс");
-  EXPECT_FALSE(VersionString(info, L"FileDescription").empty());
+  // Windows shows the description as the process's name in Task Manager and
+  // as the sender of every notice.
+  EXPECT_EQ(VersionString(info, L"FileDescription"), L"Orvanta Баланс");
 }
 
 class ProgramResources : public ::testing::Test {
@@ -64,8 +66,19 @@ TEST_F(ProgramResources, ManifestAsksForWhatTheProgramNeeds) {
   const std::string manifest = Bytes(RT_MANIFEST, MAKEINTRESOURCEW(1));
   ASSERT_FALSE(manifest.empty());
   for (const char* wanted : {"level=\"asInvoker\"", "Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
-                             "PerMonitorV2", "true/pm", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+                             "PerMonitorV2", "true/pm",
+                             // Supported: Windows 7, 8, 8.1, 10 and 11.
+                             "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                             "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
     EXPECT_NE(manifest.find(wanted), std::string::npos) << wanted;
+  // The program's own identity names the processor it is built for.
+#if defined(_WIN64)
+  EXPECT_NE(manifest.find("name=\"Orvanta.Balance\" version=\"1.0.0.0\" processorArchitecture=\"amd64\""),
+            std::string::npos);
+#else
+  EXPECT_NE(manifest.find("name=\"Orvanta.Balance\" version=\"1.0.0.0\" processorArchitecture=\"x86\""),
+            std::string::npos);
+#endif
 }
 
 TEST_F(ProgramResources, IconHasEverySizeInEveryColourDepth) {
