@@ -1,6 +1,7 @@
 // Orvanta Баланс: the subscriber's balance in the desktop's tray.
 #include <cstdlib>
 
+#include "balance/balance_check.h"
 #include "linux/Unit1.h"
 #include "linux/application.h"
 #include "linux/program_file.h"
@@ -11,7 +12,7 @@ int main(int argc, char** argv) {
   linux_shell::RunHandler([&] {
     // Creating the window makes the tray icon and the menu, starts the timer
     // and the first check; its notice comes once the check is done.
-    linux_shell::TForm1 Form1(BALANCE_HOST);
+    linux_shell::TForm1 Form1(std::string(balance::ConfiguredBalanceHost()));
     const std::string path = linux_shell::ExecutablePath();
     if (Form1.processExists(std::string(linux_shell::ProgramFileName(path)))) {
       // Another copy runs: this one shows its notice, without an icon of its
