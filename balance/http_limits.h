@@ -28,6 +28,7 @@ inline constexpr int kMaxContinueReplies = 10;
 
 // Cookies held at once: the commonly agreed minimum a client keeps per host;
 // the balance server needs a handful at most, and every one is sent back.
+// This bound fails nothing: at it, the cookie set longest ago gives way.
 inline constexpr std::size_t kMaxCookies = 50;
 
 // The whole request from start to end, connect included (the name lookup

@@ -26,19 +26,6 @@ const std::u16string kBalanceNotice = u"Текущий баланс: 150.25 ру
 // More than any bound of the client lets it read: 2 MiB.
 const std::string kFlood(2 * 1024 * 1024, 'a');
 
-std::string Repeated(std::string_view piece, std::size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
-std::string ManyCookies(std::size_t count) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += "Set-Cookie: c" + std::to_string(i) + "=v; Path=/\r\n";
-  return out;
-}
-
 std::string Chunked(std::string_view body) {
   std::string out;
   for (std::size_t at = 0; at < body.size(); at += 4096) {
@@ -74,10 +61,13 @@ const std::vector<HostileCase>& Cases() {
       {.name = "FloodOfContinueReplies",
        .server = {Send(Repeated("HTTP/1.1 100 Continue\r\n\r\n", 100000))},
        .failure = Failure::kTooManyContinues},
+      // The store keeps the last cookies up to its bound, and the balance
+      // is shown; the next request carries those cookies back.
       {.name = "SetCookieFlood",
-       .server = {Send("HTTP/1.1 200 OK\r\n" + ManyCookies(1000) + "Content-Length: " +
-                       std::to_string(kBalanceBody.size()) + "\r\n\r\n" + std::string(kBalanceBody))},
-       .failure = Failure::kTooManyCookies},
+       .server = {Send("HTTP/1.1 200 OK\r\n" + SetCookieLines(CookiePairs(1000)) + "Connection: close\r\nContent-Length: " +
+                       std::to_string(kBalanceBody.size()) + "\r\n\r\n" + std::string(kBalanceBody)),
+                  Close()},
+       .notice = kBalanceNotice},
       {.name = "NegativeContentLengthEndlessBody",
        .server = {Send("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n" + kFlood)},
        .failure = Failure::kBodyTooLarge},

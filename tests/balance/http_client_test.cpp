@@ -31,10 +31,8 @@ constexpr milliseconds kWaitHigh = 15000ms;
 const std::string kRequest = PlainRequest("127.0.0.1");
 
 // The plain request with the given "Cookie" lines and the closing "Cookie2".
-std::string RequestWithCookies(std::initializer_list<std::string_view> cookies) {
-  std::string request = kRequest.substr(0, kRequest.size() - 2);
-  for (std::string_view cookie : cookies) request += "Cookie: " + std::string(cookie) + "\r\n";
-  return request + "Cookie2: $Version=\"1\"\r\n\r\n";
+std::string RequestWithCookies(const std::vector<std::string>& pairs) {
+  return scripted::RequestWithCookies("127.0.0.1", pairs);
 }
 
 // A 200 reply with the body and the header lines given (each with its CR LF).
@@ -216,14 +214,13 @@ const std::vector<ExchangeCase>& Cases() {
                   {ReadRequest(), Send(Ok("2"))}},
        .checks = {Fails(Failure::kBodyTooLarge), Gives(u"2")},
        .connections = 2},
-      {.name = "CookieBoundFailsTheCheck",
-       .script = {{ReadRequest(), Send(Ok("1", [] {
-                     std::string lines;
-                     for (std::size_t i = 0; i <= kMaxCookies; ++i) lines += "Set-Cookie: k" + std::to_string(i) + "=v\r\n";
-                     return lines;
-                   }())),
-                   HoldOpen()}},
-       .checks = {Fails(Failure::kTooManyCookies)}},
+      // One cookie over the bound: the first one set makes room, the check
+      // and the next one succeed, and the next carries the 50 latest back.
+      {.name = "CookieBoundMakesRoom",
+       .script = {{ReadRequest(), Send(Ok("1", SetCookieLines(CookiePairs(kMaxCookies + 1)))),
+                   ReadRequest(), Send(Ok("2"))}},
+       .checks = {Gives(u"1"), Gives(u"2")},
+       .requests = {kRequest, RequestWithCookies(CookiePairs(kMaxCookies, 1))}},
   };
   return cases;
 }

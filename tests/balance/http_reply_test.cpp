@@ -38,13 +38,6 @@ ReplyCase FailsSilent(std::string name, std::string reply, Failure failure) {
   return {std::move(name), std::move(reply), std::nullopt, failure, false};
 }
 
-std::string Repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
 std::string HeaderOfLength(std::size_t lineBytesWithCr) {
   // "X: " + filler + CR
   return "X: " + std::string(lineBytesWithCr - 4, 'h') + "\r\n";
@@ -52,12 +45,6 @@ std::string HeaderOfLength(std::size_t lineBytesWithCr) {
 
 std::string ReplyWithStatus(std::string_view statusLine, std::string_view headers = "") {
   return std::string(statusLine) + "\r\n" + std::string(headers) + "Content-Length: 4\r\n\r\nbody";
-}
-
-std::string SetCookies(std::size_t count) {
-  std::string lines;
-  for (std::size_t i = 0; i < count; ++i) lines += "Set-Cookie: c" + std::to_string(i) + "=v\r\n";
-  return lines;
 }
 
 const std::vector<ReplyCase>& Cases() {
@@ -142,16 +129,16 @@ const std::vector<ReplyCase>& Cases() {
         Fails("line one byte too long", kOk + HeaderOfLength(kMaxLineBytes + 1) + "Content-Length: 2\r\n\r\nok",
               Failure::kLineTooLong),
         Fails("endless line", kOk + "X: " + std::string(kMaxLineBytes + 10, 'h'), Failure::kLineTooLong),
-        Gives("header block under the bound", kOk + Repeat(HeaderOfLength(15000), 4) + "Content-Length: 2\r\n\r\nok",
+        Gives("header block under the bound", kOk + Repeated(HeaderOfLength(15000), 4) + "Content-Length: 2\r\n\r\nok",
               u"ok"),
-        Fails("header block over the bound", kOk + Repeat(HeaderOfLength(15000), 5) + "Content-Length: 2\r\n\r\nok",
+        Fails("header block over the bound", kOk + Repeated(HeaderOfLength(15000), 5) + "Content-Length: 2\r\n\r\nok",
               Failure::kHeaderTooLarge),
         Fails("trailers over the bound",
-              kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n" + Repeat(HeaderOfLength(15000), 5) + "\r\n",
+              kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n" + Repeated(HeaderOfLength(15000), 5) + "\r\n",
               Failure::kHeaderTooLarge),
-        Gives("most 100 Continue replies", Repeat(k100, kMaxContinueReplies) + kOk + "Content-Length: 2\r\n\r\nok",
+        Gives("most 100 Continue replies", Repeated(k100, kMaxContinueReplies) + kOk + "Content-Length: 2\r\n\r\nok",
               u"ok"),
-        Fails("one 100 Continue too many", Repeat(k100, kMaxContinueReplies + 1) + kOk + "Content-Length: 2\r\n\r\nok",
+        Fails("one 100 Continue too many", Repeated(k100, kMaxContinueReplies + 1) + kOk + "Content-Length: 2\r\n\r\nok",
               Failure::kTooManyContinues),
         Gives("body of the largest size",
               kOk + "Content-Length: " + std::to_string(kMaxBodyBytes) + "\r\n\r\n" + std::string(kMaxBodyBytes, 'b'),
@@ -165,9 +152,10 @@ const std::vector<ReplyCase>& Cases() {
               kOk + "Transfer-Encoding: chunked\r\n\r\n80000\r\n" + std::string(0x80000, 'b') + "\r\n80001\r\n",
               Failure::kBodyTooLarge),
         Fails("huge chunk", kOk + "Transfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\n", Failure::kBodyTooLarge),
-        Gives("most cookies", kOk + SetCookies(kMaxCookies) + "Content-Length: 2\r\n\r\nok", u"ok"),
-        Fails("one cookie too many", kOk + SetCookies(kMaxCookies + 1) + "Content-Length: 2\r\n\r\nok",
-              Failure::kTooManyCookies),
+        Gives("most cookies", kOk + SetCookieLines(CookiePairs(kMaxCookies)) + "Content-Length: 2\r\n\r\nok", u"ok"),
+        // The cookie bound makes room; it never fails a good reply.
+        Gives("cookies over the bound", kOk + SetCookieLines(CookiePairs(3 * kMaxCookies)) + "Content-Length: 2\r\n\r\nok",
+              u"ok"),
     };
   }();
   return cases;
