@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include <thread>
 
 #include "balance/http_limits.h"
 #include "balance/request_failed.h"
@@ -146,6 +144,27 @@ const std::vector<ExchangeCase>& Cases() {
        .script = {{ReadRequest(), Send("HTTP/1.1 204 No Content\r\n\r\n"), ReadRequest(), Send(Ok("2"))}},
        .checks = {Gives(u""), Gives(u"2")},
        .requests = {kRequest, kRequest}},
+      {.name = "NotFoundWithCloseMakesANewConnection",
+       .script = {{ReadRequest(), Send(WithStatus("HTTP/1.1 404 Not Found", "gone", "Connection: close\r\n")), HoldOpen()},
+                  {ReadRequest(), Send(Ok("2"))}},
+       .checks = {Fails(Failure::kProtocol), Gives(u"2")},
+       .requests = {kRequest, kRequest},
+       .connections = 2},
+      // Replies without a body end within the drain wait, whatever follows
+      // them, and keep the connection for the next check.
+      {.name = "NotModifiedStrayBytesThenSilence",
+       .script = {{ReadRequest(), Send("HTTP/1.1 304 Not Modified\r\n\r\n\r\n"), ReadRequest(), Send(Ok("2"))}},
+       .checks = {{std::nullopt, Failure::kProtocol, 0, kNoBodyDrainWait, kQuick}, Gives(u"2")},
+       .requests = {kRequest, kRequest}},
+      {.name = "InformationalReplyThenSilence",
+       .script = {{ReadRequest(), Send("HTTP/1.1 102 Processing\r\n\r\n"), ReadRequest(), Send(Ok("2"))}},
+       .checks = {{std::nullopt, Failure::kProtocol, 0, kNoBodyDrainWait, kQuick}, Gives(u"2")},
+       .requests = {kRequest, kRequest}},
+      {.name = "NoContentLateBodyIsLeftForThePoll",
+       .script = {{ReadRequest(), Send("HTTP/1.1 204 No Content\r\n\r\n"), Pause(600ms), Send("late body"), Mark(),
+                   ReadRequest(), Send(Ok("2"))}},
+       .checks = {{u"", std::nullopt, 0, kNoBodyDrainWait, kQuick}, Gives(u"2", 1)},
+       .requests = {kRequest, kRequest}},
       {.name = "NotFoundBodyReadOff",
        .script = {{ReadRequest(), Send(WithStatus("HTTP/1.1 404 Not Found", std::string(300, 'n'))),
                    ReadRequest(), Send(Ok("2"))}},
@@ -257,16 +276,6 @@ TEST_P(Exchange, PlaysOut) {
 INSTANTIATE_TEST_SUITE_P(Http, Exchange, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<ExchangeCase>& info) { return info.param.name; });
 
-// Wine hands a reset to the program as an ordinary close (recv gives 0 and
-// no error is kept), so there the poll finds a closed connection instead.
-bool ResetLooksLikeClose() {
-#ifdef _WIN32
-  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-#else
-  return false;
-#endif
-}
-
 TEST(KeptConnection, ResetFailsOneCheckAndTheNextConnectsAfresh) {
   ScriptServer server({{ReadRequest(), Send(Ok("1")), Reset(), Mark()}, {ReadRequest(), Send(Ok("2"))}});
   HttpClient client(server.port());
@@ -285,6 +294,77 @@ TEST(KeptConnection, ResetFailsOneCheckAndTheNextConnectsAfresh) {
   }
   EXPECT_EQ(server.Requests(), (std::vector<std::string>{kRequest, kRequest}));
   EXPECT_EQ(server.Connections(), 2);
+}
+
+// A body cut by a reset is not the short body of a close (which would count
+// as the whole reply): the check fails, and the next one connects afresh.
+TEST(Reset, InTheMiddleOfTheBodyIsASocketFailure) {
+  ScriptServer server({{ReadRequest(), Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(40, 'x')),
+                        Pause(200ms), Reset()},
+                       {ReadRequest(), Send(Ok("2"))}});
+  HttpClient client(server.port());
+  client.ConnectTimeout = client.ReadTimeout = 5000ms;
+  const Outcome cut = GetOutcome(client, "http://127.0.0.1/balance");
+  if (ResetLooksLikeClose()) {
+    EXPECT_EQ(cut.text, std::u16string(40, u'x')) << cut.what;
+  } else {
+    EXPECT_EQ(cut.failure, Failure::kSocket) << cut.what;
+  }
+  EXPECT_FALSE(client.HasConnection());
+  EXPECT_EQ(GetOutcome(client, "http://127.0.0.1/balance").text, u"2");
+  EXPECT_EQ(server.Connections(), 2);
+}
+
+// A connector whose name lookup takes `lookup`, and which records the wait
+// that it is given for the connect (and then lets that wait run out).
+class SlowLookupConnector final : public Connector {
+ public:
+  SlowLookupConnector(milliseconds lookup, std::optional<Wait>& given) : lookup_(lookup), given_(given) {}
+  Ipv4 Resolve(std::string_view) override {
+    std::this_thread::sleep_for(lookup_);
+    return {127, 0, 0, 1};
+  }
+  std::unique_ptr<Connection> Connect(const Ipv4&, const Wait& wait) override {
+    given_ = wait;
+    throw wait.Expired("connect");
+  }
+
+ private:
+  milliseconds lookup_;
+  std::optional<Wait>& given_;
+};
+
+// The name lookup cannot be cut short, but the connect after it only gets
+// what is left of the whole exchange.
+TEST(Connect, WaitIsComputedAfterTheNameLookup) {
+  const struct {
+    const char* name;
+    milliseconds lookup, connectTimeout;
+    std::optional<Failure> connectRunsOut;  // nullopt: no connect is tried
+    milliseconds longestConnectWait;
+  } cases[] = {
+      {"exchange bound first", 300ms, 5000ms, Failure::kExchangeTooLong, 700ms},
+      {"connect time-out first", 300ms, 200ms, Failure::kConnectTimeout, 200ms},
+      {"lookup longer than the exchange", 1100ms, 5000ms, std::nullopt, 0ms},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Wait> given;
+    HttpClient client(std::make_unique<SlowLookupConnector>(c.lookup, given));
+    client.ConnectTimeout = c.connectTimeout;
+    client.ReadTimeout = 5000ms;
+    client.ExchangeTimeLimit = 1000ms;
+    const Outcome outcome = GetOutcome(client, "http://lk.example.net/balance");
+    if (!c.connectRunsOut) {
+      EXPECT_FALSE(given);
+      EXPECT_EQ(outcome.failure, Failure::kExchangeTooLong) << outcome.what;
+      continue;
+    }
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->onTimeout, *c.connectRunsOut);
+    EXPECT_LE(given->length, c.longestConnectWait);
+    EXPECT_EQ(outcome.failure, *c.connectRunsOut) << outcome.what;
+  }
 }
 
 TEST(Connect, RefusedPortFailsAtOnce) {
@@ -308,6 +388,17 @@ TEST(Connect, UnansweredConnectGivesUpAfterTheTimeout) {
   EXPECT_EQ(outcome.failure, Failure::kConnectTimeout) << outcome.what;
   EXPECT_GE(took, kWaitLow);
   EXPECT_LE(took, kWaitHigh);
+}
+
+// A name that the resolver really looks up, and that names nothing (names
+// under .invalid never resolve).
+TEST(Connect, NameWithoutAddressFailsInTheResolver) {
+  RefusingPort refusing;
+  HttpClient client(refusing.port());
+  client.ConnectTimeout = client.ReadTimeout = 5000ms;
+  const Outcome outcome = GetOutcome(client, "http://orvanta-balance.invalid/balance");
+  EXPECT_EQ(outcome.failure, Failure::kResolve) << outcome.what;
+  EXPECT_NE(outcome.what.find("orvanta-balance.invalid"), std::string::npos) << outcome.what;
 }
 
 TEST(Connect, LocalhostInAnyCaseIsLoopback) {

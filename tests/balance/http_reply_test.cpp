@@ -37,6 +37,9 @@ ReplyCase Fails(std::string name, std::string reply, Failure failure) {
 ReplyCase FailsSilent(std::string name, std::string reply, Failure failure) {
   return {std::move(name), std::move(reply), std::nullopt, failure, false};
 }
+ReplyCase GivesSilent(std::string name, std::string reply, std::u16string text) {
+  return {std::move(name), std::move(reply), std::move(text), std::nullopt, false};
+}
 
 std::string HeaderOfLength(std::size_t lineBytesWithCr) {
   // "X: " + filler + CR
@@ -81,6 +84,15 @@ const std::vector<ReplyCase>& Cases() {
         Gives("a trailer joins the headers",
               kOk + "Transfer-Encoding: chunked\r\n\r\n1\r\n\xC1\r\n0\r\nContent-Type: text/plain; charset=windows-1251\r\n\r\n",
               u"Б"),
+        Gives("gzip, chunked is chunked", kOk + "Transfer-Encoding: gzip, chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", u"ok"),
+        Gives("a transfer coding without chunked leaves the length to frame",
+              kOk + "Transfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\nokay", u"ok"),
+        Gives("close after the last chunk, before the trailer's end",
+              kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n", u"ok"),
+        Gives("close inside a trailer line", kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nX-T: 1",
+              u"ok"),
+        FailsSilent("silence before the trailer's end", kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n",
+                    Failure::kReadTimeout),
         Fails("close inside a chunk", kOk + "Transfer-Encoding: chunked\r\n\r\n5\r\nab", Failure::kClosed),
         Fails("close before the last chunk", kOk + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n",
               Failure::kClosed),
@@ -115,6 +127,10 @@ const std::vector<ReplyCase>& Cases() {
               Failure::kProtocol),
         Fails("300", ReplyWithStatus("HTTP/1.1 300 Multiple"), Failure::kProtocol),
         Fails("304", ReplyWithStatus("HTTP/1.1 304 Not Modified"), Failure::kProtocol),
+        // Replies without a body: what follows them is dropped, never waited for.
+        GivesSilent("204, a stray line end, silence", "HTTP/1.1 204 No Content\r\n\r\n\r\n", u""),
+        FailsSilent("304, stray bytes, silence", "HTTP/1.1 304 Not Modified\r\n\r\nstray", Failure::kProtocol),
+        FailsSilent("1xx, a stray line end, silence", "HTTP/1.1 102 Processing\r\n\r\n\r\n", Failure::kProtocol),
         Fails("101", ReplyWithStatus("HTTP/1.1 101 Switching"), Failure::kProtocol),
         Fails("401", ReplyWithStatus("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic\r\n"),
               Failure::kProtocol),

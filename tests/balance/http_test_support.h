@@ -5,6 +5,10 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "balance/http_client.h"
 #include "balance/request_failed.h"
 
@@ -67,6 +71,16 @@ inline Outcome GetOutcome(HttpClient& client, std::string_view address) {
     outcome.what = failed.what();
   }
   return outcome;
+}
+
+// Wine hands a reset to the program as an ordinary close (recv gives 0 and
+// no error is kept), so under Wine a reset cannot be told from a close.
+inline bool ResetLooksLikeClose() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
 }
 
 }  // namespace balance::scripted
