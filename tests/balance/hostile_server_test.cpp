@@ -41,7 +41,7 @@ struct HostileCase {
   const char* name;  // a test name: letters, digits, underscores
   std::vector<Step> server;  // after the request has been read
   std::u16string notice = kConnectionError;
-  std::optional<Failure> failure;  // nullopt: the request itself succeeds
+  std::optional<Failure> failure = std::nullopt;  // nullopt: the request itself succeeds
   milliseconds atMost = 3000ms;
   milliseconds exchangeLimit = kExchangeTimeLimit;
 };
@@ -123,9 +123,7 @@ const std::vector<HostileCase>& Cases() {
       // A good reply, but so slow that it ends after the whole-exchange bound
       // (lowered here from its real value so the test stays short).
       {.name = "GoodReplyAfterTheWholeExchangeBound",
-       .server = {SendInPieces("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBalanceBody.size()) +
-                                   "\r\n\r\n" + std::string(kBalanceBody),
-                               4, 100ms)},
+       .server = {SendInPieces(Ok(kBalanceBody), 4, 100ms)},
        .failure = Failure::kExchangeTooLong,
        .atMost = 4000ms,
        .exchangeLimit = 2000ms},
@@ -141,8 +139,7 @@ TEST_P(HostileServer, EndsInItsNoticeWithinTheBoundAndTheNextCheckWorks) {
   const HostileCase& c = GetParam();
   std::vector<Step> hostile{ReadRequest()};
   hostile.insert(hostile.end(), c.server.begin(), c.server.end());
-  const std::string good = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBalanceBody.size()) +
-                           "\r\n\r\n" + std::string(kBalanceBody);
+  const std::string good = Ok(kBalanceBody);
   ScriptServer server({hostile, {ReadRequest(), Send(good)}});
   HttpClient client(server.port());
   client.ConnectTimeout = client.ReadTimeout = 5000ms;

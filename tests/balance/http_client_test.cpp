@@ -33,17 +33,6 @@ std::string RequestWithCookies(const std::vector<std::string>& pairs) {
   return scripted::RequestWithCookies("127.0.0.1", pairs);
 }
 
-// A 200 reply with the body and the header lines given (each with its CR LF).
-std::string Ok(std::string_view body, std::string_view headers = "") {
-  return "HTTP/1.1 200 OK\r\n" + std::string(headers) + "Content-Length: " + std::to_string(body.size()) +
-         "\r\n\r\n" + std::string(body);
-}
-
-std::string WithStatus(std::string_view statusLine, std::string_view body, std::string_view headers = "") {
-  return std::string(statusLine) + "\r\n" + std::string(headers) + "Content-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
-}
-
 struct Check {
   std::optional<std::u16string> text;  // nullopt: the check fails
   std::optional<Failure> failure;
@@ -60,7 +49,7 @@ struct ExchangeCase {
   const char* name;  // a test name: letters, digits, underscores
   Script script;
   std::vector<Check> checks;
-  std::vector<std::string> requests;  // what the server read, in order
+  std::vector<std::string> requests = {};  // what the server read, in order
   int connections = 1;
   milliseconds exchangeLimit = kExchangeTimeLimit;
 };

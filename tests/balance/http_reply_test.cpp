@@ -47,7 +47,7 @@ std::string HeaderOfLength(std::size_t lineBytesWithCr) {
 }
 
 std::string ReplyWithStatus(std::string_view statusLine, std::string_view headers = "") {
-  return std::string(statusLine) + "\r\n" + std::string(headers) + "Content-Length: 4\r\n\r\nbody";
+  return WithStatus(statusLine, "body", headers);
 }
 
 const std::vector<ReplyCase>& Cases() {

@@ -24,6 +24,18 @@ inline std::string PlainRequest(std::string_view host) {
          "\r\n";
 }
 
+// A reply with the status line, the header lines given (each with its CR
+// LF), a Content-Length and the body.
+inline std::string WithStatus(std::string_view statusLine, std::string_view body, std::string_view headers = "") {
+  return std::string(statusLine) + "\r\n" + std::string(headers) + "Content-Length: " + std::to_string(body.size()) +
+         "\r\n\r\n" + std::string(body);
+}
+
+// A 200 reply with the body and the header lines given.
+inline std::string Ok(std::string_view body, std::string_view headers = "") {
+  return WithStatus("HTTP/1.1 200 OK", body, headers);
+}
+
 // `piece`, `times` over.
 inline std::string Repeated(std::string_view piece, std::size_t times) {
   std::string out;
