@@ -38,8 +38,9 @@ inline constexpr std::size_t kMaxCookies = 50;
 // long as a user will wait for a tray utility to answer.
 inline constexpr std::chrono::milliseconds kExchangeTimeLimit{30000};
 
-// After a 204, 1xx or 304 reply, body bytes are read only if some arrive
-// within this time (such replies have no body; this picks up a stray one).
+// A 204, 1xx or 304 reply has no body: what arrives within this time after
+// its head (a stray line end, a body sent anyway) is read and dropped, and
+// nothing is waited for beyond it.
 inline constexpr std::chrono::milliseconds kNoBodyDrainWait{100};
 
 }  // namespace balance
