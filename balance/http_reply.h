@@ -73,7 +73,7 @@ class ReplyReader {
   // Each wait for data lasts at most `readTimeout` (started afresh when data
   // arrives; non-positive: no bound of its own) and ends with the exchange.
   ReplyReader(Connection& connection, InputBuffer& input, std::chrono::milliseconds readTimeout,
-              const ExchangeWaits& exchange)
+              ExchangeWaits exchange)
       : connection_(connection), input_(input), readTimeout_(readTimeout), exchange_(exchange) {}
 
   // The status line and headers, "100 Continue" replies skipped.
@@ -107,7 +107,7 @@ class ReplyReader {
   Connection& connection_;
   InputBuffer& input_;
   std::chrono::milliseconds readTimeout_;
-  const ExchangeWaits& exchange_;
+  ExchangeWaits exchange_;
   bool closed_ = false;
 };
 
