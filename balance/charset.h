@@ -1,17 +1,27 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace balance {
 
-// A character set that replies may name: its Windows code page, and the name
-// under which iconv knows it.
+// A character set that replies may name: its Windows code page.
 struct Charset {
   unsigned codePage;
-  const char* iconvName;
 };
+
+// One charset of the table and the names that a reply may give it: the
+// registered IANA name first, then its registered aliases.
+struct CharsetNames {
+  Charset charset;
+  std::initializer_list<std::string_view> names;
+};
+
+// Every charset that replies may name.
+std::span<const CharsetNames> KnownCharsets();
 
 // The charset for a registered IANA name or alias, in any letter case;
 // nullopt for a name not in our table.
@@ -20,9 +30,10 @@ std::optional<Charset> FindCharset(std::string_view name);
 // Each byte as the character with the same number (0 to 255).
 std::u16string BytesAsCharacters(std::string_view bytes);
 
-// Decodes with the system's conversion (per system); nullopt when the system
-// cannot provide the charset.
-std::optional<std::u16string> DecodeWithSystem(const Charset& charset, std::string_view bytes);
+// Decodes bytes in a code page as Windows does (per system: Windows' own
+// conversion there, the same results reproduced elsewhere); nullopt when the
+// system cannot provide the code page.
+std::optional<std::u16string> DecodeCodePage(unsigned codePage, std::string_view bytes);
 
 // Body bytes as text in the named charset. An empty, unknown or unavailable
 // charset gives each byte as the character with the same number. A

@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "balance/exchange_waits.h"
+#include "balance/host_address.h"
+
 namespace balance {
 
 // What one wait for reply bytes brought.
@@ -22,19 +25,25 @@ class Connection {
   virtual void Send(std::string_view bytes, std::chrono::milliseconds wait) = 0;
 
   // Waits at most `wait` (zero: only looks) for bytes and appends those that
-  // have arrived to `into`. kClosed: the server has ended the stream.
-  // A reset throws.
+  // have arrived to `into`. kClosed: the server has ended the stream;
+  // kTimedOut: the whole wait passed without bytes. A reset throws.
   virtual Received Receive(std::string& into, std::chrono::milliseconds wait) = 0;
 };
 
-// Opens connections to the server.
+// Opens connections to the server: first the host's address, then the
+// connection, so that the client computes the connect's wait after the name
+// lookup has taken its time.
 class Connector {
  public:
   virtual ~Connector() = default;
 
-  // A connection to host, given up after `timeout`. Throws on failure.
-  virtual std::unique_ptr<Connection> Connect(std::string_view host,
-                                              std::chrono::milliseconds timeout) = 0;
+  // The host's IPv4 address (FixedHostAddress, else the system's resolver).
+  // Throws RequestFailed (kResolve) when it has none.
+  virtual Ipv4 Resolve(std::string_view host) = 0;
+
+  // A connection to the server's port at address, given up when `wait` runs out
+  // (with its failure). Throws RequestFailed on failure.
+  virtual std::unique_ptr<Connection> Connect(const Ipv4& address, const Wait& wait) = 0;
 };
 
 // TCP over IPv4 to `port` of the host, through the system's sockets (BSD

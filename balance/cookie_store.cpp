@@ -5,7 +5,6 @@
 
 #include "balance/ascii_text.h"
 #include "balance/http_limits.h"
-#include "balance/request_failed.h"
 
 namespace balance {
 namespace {
@@ -147,13 +146,14 @@ std::optional<Clock::time_point> ParseCookieDate(std::string_view text) {
   int y = *year;
   if (y >= 70 && y <= 99) y += 1900;
   if (y >= 0 && y <= 69) y += 2000;
-  if (y < 1601 || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  if (hour > 23 || minute > 59 || second > 59) return std::nullopt;
   const std::chrono::year_month_day date{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(*month)),
                                          std::chrono::day(static_cast<unsigned>(*day))};
   if (!date.ok()) return std::nullopt;
   // The clock's time points end in 2262; a later date is "never" for us.
   if (y > kLatestYear) return Clock::time_point::max();
-  // They begin in 1677; an earlier date has long passed, as has the epoch.
+  // They begin in 1677; an earlier date (years 100 to 1969) has long passed,
+  // as has the epoch.
   if (y < kEarliestYear) return Clock::time_point{};
   return std::chrono::sys_days(date) + std::chrono::hours(hour) + std::chrono::minutes(minute) +
          std::chrono::seconds(second);
@@ -211,6 +211,8 @@ void CookieStore::Store(const std::vector<std::string_view>& setCookies, std::st
     cookie.secure = attributes.secure;
     cookie.expires = attributes.maxAge ? attributes.maxAge : attributes.expires;
 
+    cookie.setAt = ++setCount_;
+
     auto held = std::find_if(cookies_.begin(), cookies_.end(),
                              [&](const Cookie& c) { return EqualsIgnoringCase(c.name, cookie.name); });
     if (held != cookies_.end()) {
@@ -218,7 +220,12 @@ void CookieStore::Store(const std::vector<std::string_view>& setCookies, std::st
       continue;
     }
     DropExpired(now);
-    if (cookies_.size() >= kMaxCookies) throw RequestFailed(Failure::kTooManyCookies, "too many cookies");
+    if (cookies_.size() >= kMaxCookies) {
+      // The bound never fails a reply: the cookie that the server set longest
+      // ago makes room. One it sets again and again is one it still uses.
+      cookies_.erase(std::min_element(cookies_.begin(), cookies_.end(),
+                                      [](const Cookie& a, const Cookie& b) { return a.setAt < b.setAt; }));
+    }
     cookies_.push_back(std::move(cookie));
   }
 }

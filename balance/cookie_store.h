@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,8 @@ class CookieStore {
 
   // Takes the "Set-Cookie" header values of one reply to a request for
   // host. A cookie replaces a held one of the same name (any letter case) in
-  // its place. Throws RequestFailed (kTooManyCookies) when a new name would
-  // make the store hold more than its bound.
+  // its place. A new name when the store is at its bound takes the place of
+  // the cookie set longest ago (expired ones go first).
   void Store(const std::vector<std::string_view>& setCookies, std::string_view host, Clock::time_point now);
 
   // Drops the cookies whose expiry has passed, then gives the header lines
@@ -42,10 +43,12 @@ class CookieStore {
     std::string path;
     bool secure = false;
     std::optional<Clock::time_point> expires;  // none: kept for the run
+    std::uint64_t setAt = 0;                   // when it was last set, counted in cookies set
   };
 
   void DropExpired(Clock::time_point now);
   std::vector<Cookie> cookies_;
+  std::uint64_t setCount_ = 0;
 };
 
 }  // namespace balance

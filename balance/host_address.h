@@ -15,4 +15,9 @@ using Ipv4 = std::array<std::uint8_t, 4>;
 // Anything else goes to the system's resolver (nullopt here).
 std::optional<Ipv4> FixedHostAddress(std::string_view host);
 
+// The host's address: FixedHostAddress, else the first IPv4 address that the
+// system's resolver gives (IPv6 is never used). Throws RequestFailed
+// (kResolve) when there is none. On Windows, Winsock must be started first.
+Ipv4 ResolveHost(std::string_view host);
+
 }  // namespace balance

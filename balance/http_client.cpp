@@ -17,16 +17,24 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::string_view kDefaultCharset = "ISO-8859-1";
 constexpr std::uint16_t kHttpPort = 80;
 
-milliseconds Remaining(SteadyClock::time_point deadline) {
-  return std::max(milliseconds(0), std::chrono::ceil<milliseconds>(deadline - SteadyClock::now()));
-}
+// Drops the client's connection when the exchange ends before the reply has
+// been read whole: the connection's state is then unknown. Released once the
+// reply is read, after which the connection is as much in step with the
+// server as it was before.
+class DropConnectionUnlessReleased {
+ public:
+  explicit DropConnectionUnlessReleased(std::unique_ptr<Connection>& connection) : connection_(connection) {}
+  DropConnectionUnlessReleased(const DropConnectionUnlessReleased&) = delete;
+  DropConnectionUnlessReleased& operator=(const DropConnectionUnlessReleased&) = delete;
+  ~DropConnectionUnlessReleased() {
+    if (!released_) connection_.reset();
+  }
+  void Release() { released_ = true; }
 
-// `bound` limited to what is left of the exchange; a non-positive bound is
-// no bound of its own.
-milliseconds WaitWithin(milliseconds bound, SteadyClock::time_point deadline) {
-  const milliseconds remaining = Remaining(deadline);
-  return bound > milliseconds(0) ? std::min(bound, remaining) : remaining;
-}
+ private:
+  std::unique_ptr<Connection>& connection_;
+  bool released_ = false;
+};
 
 // The charset of a reply, from its "Content-Type": the charset parameter;
 // without one "ISO-8859-1" for text, the previous reply's for anything
@@ -72,67 +80,59 @@ HttpClient::HttpClient(std::unique_ptr<Connector> connector)
 HttpClient::~HttpClient() = default;
 
 std::u16string HttpClient::Get(std::string_view address) {
-  const auto deadline = SteadyClock::now() + ExchangeTimeLimit;
+  const ExchangeWaits exchange(ExchangeTimeLimit, SteadyClock::now());
   const HttpAddress parsed = ParseHttpAddress(address);
   const std::string request =
       ComposeGetRequest(parsed, cookies_.RequestLines(parsed.host, std::chrono::system_clock::now()));
 
-  PollKeptConnection(deadline);
+  PollKeptConnection(exchange);
   if (!connection_) {
     input_.Clear();
-    connection_ = connector_->Connect(parsed.host, WaitWithin(ConnectTimeout, deadline));
+    // The lookup takes what the resolver takes; the connect gets what is
+    // left of the exchange after it.
+    const Ipv4 hostAddress = connector_->Resolve(parsed.host);
+    connection_ = connector_->Connect(hostAddress, exchange.Next(ConnectTimeout, Failure::kConnectTimeout, "connect"));
   }
-  try {
-    return Exchange(request, parsed.host, deadline);
-  } catch (const RequestFailed& failure) {
-    // A reply that was read whole leaves the connection in step with the
-    // server; after any other failure its state is unknown.
-    if (failure.kind() != Failure::kProtocol) connection_.reset();
-    throw;
-  } catch (...) {
-    connection_.reset();
-    throw;
-  }
+  return Exchange(request, parsed.host, exchange);
 }
 
-void HttpClient::PollKeptConnection(SteadyClock::time_point deadline) {
+void HttpClient::PollKeptConnection(const ExchangeWaits& exchange) {
   if (!connection_) return;
-  try {
-    for (;;) {
-      input_.Clear();  // stray bytes of an earlier reply never mix with the new one
-      if (SteadyClock::now() >= deadline) throw RequestFailed(Failure::kExchangeTooLong, "the exchange took too long");
-      const Received received = connection_->Receive(input_.bytes, milliseconds(0));
-      if (received == Received::kTimedOut) break;
-      if (received == Received::kClosed) {
-        connection_.reset();
-        break;
-      }
-    }
-  } catch (...) {
-    // A reset found here fails this check; the next one connects afresh.
-    connection_.reset();
-    input_.Clear();
-    throw;
+  // A reset found here fails this check; the next one connects afresh.
+  DropConnectionUnlessReleased guard(connection_);
+  for (;;) {
+    input_.Clear();  // stray bytes of an earlier reply never mix with the new one
+    exchange.CheckTimeLeft("polling the kept connection");
+    const Received received = connection_->Receive(input_.bytes, milliseconds(0));
+    if (received == Received::kTimedOut) break;
+    if (received == Received::kClosed) return;  // the guard closes our side too
   }
   input_.Clear();
+  guard.Release();
 }
 
 std::u16string HttpClient::Exchange(const std::string& request, const std::string& host,
-                                    SteadyClock::time_point deadline) {
+                                    const ExchangeWaits& exchange) {
+  DropConnectionUnlessReleased guard(connection_);
   // The request goes out in one piece.
-  connection_->Send(request, WaitWithin(ReadTimeout, deadline));
+  connection_->Send(request, exchange.Next(ReadTimeout, Failure::kSocket, "sending the request").length);
 
-  ReplyReader reader(*connection_, input_, ReadWaits{ReadTimeout, deadline});
+  ReplyReader reader(*connection_, input_, ReadTimeout, exchange);
   ReplyHead head = reader.ReadHead();
   // Cookies count whatever the status.
   cookies_.Store(head.FindAll("Set-Cookie"), host, std::chrono::system_clock::now());
 
   std::string body;
-  if (!HasNoBody(head.status) || reader.DataWithin(kNoBodyDrainWait)) body = reader.ReadBody(head);
+  if (HasNoBody(head.status)) {
+    reader.DropWhatArrivesWithin(kNoBodyDrainWait);
+  } else {
+    body = reader.ReadBody(head);
+  }
   charset_ = ReplyCharset(head, charset_);
 
   // The reply has been read whole: the connection can serve the next check
   // unless either side says it ends.
+  guard.Release();
   if (reader.ServerClosed() || AsksToClose(head)) connection_.reset();
 
   if (!IsSuccess(head)) throw RequestFailed(Failure::kProtocol, "reply status " + std::to_string(head.status));

@@ -8,6 +8,7 @@
 
 #include "balance/connection.h"
 #include "balance/cookie_store.h"
+#include "balance/exchange_waits.h"
 #include "balance/http_limits.h"
 #include "balance/http_reply.h"
 
@@ -46,9 +47,8 @@ class HttpClient {
  private:
   // Reads what a kept connection received since the last Get and throws it
   // away; closes the connection when the server has closed it.
-  void PollKeptConnection(std::chrono::steady_clock::time_point deadline);
-  std::u16string Exchange(const std::string& request, const std::string& host,
-                          std::chrono::steady_clock::time_point deadline);
+  void PollKeptConnection(const ExchangeWaits& exchange);
+  std::u16string Exchange(const std::string& request, const std::string& host, const ExchangeWaits& exchange);
 
   std::unique_ptr<Connector> connector_;
   std::unique_ptr<Connection> connection_;

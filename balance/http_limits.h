@@ -28,6 +28,7 @@ inline constexpr int kMaxContinueReplies = 10;
 
 // Cookies held at once: the commonly agreed minimum a client keeps per host;
 // the balance server needs a handful at most, and every one is sent back.
+// This bound fails nothing: at it, the cookie set longest ago gives way.
 inline constexpr std::size_t kMaxCookies = 50;
 
 // The whole request from start to end, connect included (the name lookup
@@ -37,8 +38,9 @@ inline constexpr std::size_t kMaxCookies = 50;
 // long as a user will wait for a tray utility to answer.
 inline constexpr std::chrono::milliseconds kExchangeTimeLimit{30000};
 
-// After a 204, 1xx or 304 reply, body bytes are read only if some arrive
-// within this time (such replies have no body; this picks up a stray one).
+// A 204, 1xx or 304 reply has no body: what arrives within this time after
+// its head (a stray line end, a body sent anyway) is read and dropped, and
+// nothing is waited for beyond it.
 inline constexpr std::chrono::milliseconds kNoBodyDrainWait{100};
 
 }  // namespace balance

@@ -18,6 +18,14 @@ constexpr std::size_t kCompactAfterBytes = 64 * 1024;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+RequestFailed LineTooLong(const std::string& met) {
+  return {Failure::kLineTooLong, met + " over the " + std::to_string(kMaxLineBytes) + "-byte bound"};
+}
+
+RequestFailed BodyTooLarge(const std::string& what, const std::string& met) {
+  return {Failure::kBodyTooLarge, what + " of " + met + ", over the " + std::to_string(kMaxBodyBytes) + "-byte bound"};
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   c = AsciiLower(c);
@@ -124,7 +132,9 @@ ReplyHead ReplyReader::ReadHead() {
     ReplyHead head = ReadOneHead();
     if (head.status != 100) return head;
     if (continues >= kMaxContinueReplies) {
-      throw RequestFailed(Failure::kTooManyContinues, "too many \"100 Continue\" replies");
+      throw RequestFailed(Failure::kTooManyContinues, std::to_string(continues + 1) +
+                                                          " \"100 Continue\" replies, over the bound of " +
+                                                          std::to_string(kMaxContinueReplies));
     }
   }
 }
@@ -156,7 +166,10 @@ std::string ReplyReader::ReadBody(ReplyHead& head) {
       if (!sizeLine) throw RequestFailed(Failure::kClosed, "connection closed inside a chunked body");
       const auto size = ChunkSize(*sizeLine);
       if (!size || *size == 0) break;
-      if (*size > kMaxBodyBytes - body.size()) throw RequestFailed(Failure::kBodyTooLarge, "body too large");
+      if (*size > kMaxBodyBytes - body.size()) {
+        throw BodyTooLarge("chunked body", std::to_string(body.size()) + " bytes so far and a chunk of " +
+                                               std::to_string(*size) + " bytes");
+      }
       const std::size_t end = body.size() + static_cast<std::size_t>(*size);
       while (body.size() < end) {
         if (input_.Unread() == 0 && !Fill()) {
@@ -178,7 +191,7 @@ std::string ReplyReader::ReadBody(ReplyHead& head) {
 
   const auto length = ContentLength(head);
   if (length) {
-    if (*length > kMaxBodyBytes) throw RequestFailed(Failure::kBodyTooLarge, "body too large");
+    if (*length > kMaxBodyBytes) throw BodyTooLarge("announced body", std::to_string(*length) + " bytes");
     const std::size_t end = static_cast<std::size_t>(*length);
     // A close before all of it has come leaves what came as the body.
     while (body.size() < end) {
@@ -190,17 +203,25 @@ std::string ReplyReader::ReadBody(ReplyHead& head) {
 
   // No usable length: everything up to the server's close.
   for (;;) {
-    if (body.size() + input_.Unread() > kMaxBodyBytes) throw RequestFailed(Failure::kBodyTooLarge, "body too large");
+    if (body.size() + input_.Unread() > kMaxBodyBytes) {
+      throw BodyTooLarge("body up to the close", "at least " + std::to_string(body.size() + input_.Unread()) + " bytes");
+    }
     Take(body, input_.Unread());
     if (!Fill()) return body;
   }
 }
 
-bool ReplyReader::DataWithin(std::chrono::milliseconds wait) {
-  if (input_.Unread() > 0) return true;
-  if (closed_) return false;
-  const auto remaining = std::chrono::ceil<std::chrono::milliseconds>(waits_.deadline - std::chrono::steady_clock::now());
-  return ReceiveWithin(std::clamp(remaining, std::chrono::milliseconds(0), wait)) == Received::kData;
+void ReplyReader::DropWhatArrivesWithin(std::chrono::milliseconds window) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point until = Clock::now() + exchange_.Within(window);
+  input_.Clear();
+  while (!closed_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+    if (left <= std::chrono::milliseconds(0)) return;
+    const Received received = ReceiveWithin(left);
+    input_.Clear();
+    if (received != Received::kData) return;
+  }
 }
 
 std::optional<std::string> ReplyReader::ReadLine(std::size_t* blockBytes) {
@@ -209,10 +230,14 @@ std::optional<std::string> ReplyReader::ReadLine(std::size_t* blockBytes) {
     const std::string_view unread = std::string_view(input_.bytes).substr(input_.read);
     const std::size_t lf = unread.find('\n', searched);
     if (lf != std::string_view::npos) {
-      if (lf > kMaxLineBytes) throw RequestFailed(Failure::kLineTooLong, "line too long");
+      if (lf > kMaxLineBytes) throw LineTooLong("line of " + std::to_string(lf) + " bytes");
       if (blockBytes) {
         *blockBytes += lf + 1;
-        if (*blockBytes > kMaxHeaderBlockBytes) throw RequestFailed(Failure::kHeaderTooLarge, "header block too large");
+        if (*blockBytes > kMaxHeaderBlockBytes) {
+          throw RequestFailed(Failure::kHeaderTooLarge, "header block of at least " + std::to_string(*blockBytes) +
+                                                            " bytes, over the " + std::to_string(kMaxHeaderBlockBytes) +
+                                                            "-byte bound");
+        }
       }
       std::string_view line = unread.substr(0, lf);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -221,7 +246,9 @@ std::optional<std::string> ReplyReader::ReadLine(std::size_t* blockBytes) {
       Take(result, 0);  // compacts the buffer
       return result;
     }
-    if (unread.size() > kMaxLineBytes) throw RequestFailed(Failure::kLineTooLong, "line too long");
+    if (unread.size() > kMaxLineBytes) {
+      throw LineTooLong("unfinished line of " + std::to_string(unread.size()) + " bytes");
+    }
     searched = unread.size();
     // An unfinished line at the close is not a line: it is dropped.
     if (!Fill()) {
@@ -245,12 +272,9 @@ void ReplyReader::Take(std::string& into, std::size_t count) {
 
 bool ReplyReader::Fill() {
   if (closed_) return false;
-  using std::chrono::milliseconds;
-  const auto now = std::chrono::steady_clock::now();
-  if (now >= waits_.deadline) throw RequestFailed(Failure::kExchangeTooLong, "the exchange took too long");
-  const auto remaining = std::chrono::ceil<milliseconds>(waits_.deadline - now);
-  const bool deadlineFirst = waits_.each <= milliseconds(0) || remaining <= waits_.each;
-  switch (ReceiveWithin(deadlineFirst ? remaining : waits_.each)) {
+  static const std::string kAwaiting = "reading the reply";
+  const Wait wait = exchange_.Next(readTimeout_, Failure::kReadTimeout, kAwaiting);
+  switch (ReceiveWithin(wait.length)) {
     case Received::kData:
       return true;
     case Received::kClosed:
@@ -258,8 +282,7 @@ bool ReplyReader::Fill() {
     case Received::kTimedOut:
       break;
   }
-  if (deadlineFirst) throw RequestFailed(Failure::kExchangeTooLong, "the exchange took too long");
-  throw RequestFailed(Failure::kReadTimeout, "read timed out");
+  throw wait.Expired(kAwaiting);
 }
 
 Received ReplyReader::ReceiveWithin(std::chrono::milliseconds wait) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "balance/connection.h"
+#include "balance/exchange_waits.h"
 
 namespace balance {
 
@@ -64,22 +65,16 @@ struct InputBuffer {
   }
 };
 
-// How long reading may wait for data.
-struct ReadWaits {
-  // Bound on each single wait, started afresh when data arrives;
-  // non-positive: none, only the deadline.
-  std::chrono::milliseconds each;
-  // End of the whole exchange.
-  std::chrono::steady_clock::time_point deadline;
-};
-
 // Reads one reply off a connection, pulling bytes from it only when the
 // buffer runs dry. It owns neither: tests feed it from memory in any slicing.
 // Failures (time-outs, early closes, bounds) throw RequestFailed.
 class ReplyReader {
  public:
-  ReplyReader(Connection& connection, InputBuffer& input, ReadWaits waits)
-      : connection_(connection), input_(input), waits_(waits) {}
+  // Each wait for data lasts at most `readTimeout` (started afresh when data
+  // arrives; non-positive: no bound of its own) and ends with the exchange.
+  ReplyReader(Connection& connection, InputBuffer& input, std::chrono::milliseconds readTimeout,
+              ExchangeWaits exchange)
+      : connection_(connection), input_(input), readTimeout_(readTimeout), exchange_(exchange) {}
 
   // The status line and headers, "100 Continue" replies skipped.
   ReplyHead ReadHead();
@@ -88,8 +83,10 @@ class ReplyReader {
   // server's close. A chunked body's trailer lines are added to the head.
   std::string ReadBody(ReplyHead& head);
 
-  // True when reply bytes are waiting or arrive within `wait`.
-  bool DataWithin(std::chrono::milliseconds wait);
+  // For a reply that has no body: drops the bytes already buffered and those
+  // that arrive within `window`, and waits no longer (nor past the end of the
+  // exchange). Bytes that come later are left for the next poll.
+  void DropWhatArrivesWithin(std::chrono::milliseconds window);
 
   // True once the server has ended the stream.
   bool ServerClosed() const { return closed_; }
@@ -109,7 +106,8 @@ class ReplyReader {
 
   Connection& connection_;
   InputBuffer& input_;
-  ReadWaits waits_;
+  std::chrono::milliseconds readTimeout_;
+  ExchangeWaits exchange_;
   bool closed_ = false;
 };
 

@@ -20,7 +20,6 @@ enum class Failure {
   kHeaderTooLarge,     // bound: the header block
   kBodyTooLarge,       // bound: the body
   kTooManyContinues,   // bound: consecutive "100 Continue" replies
-  kTooManyCookies,     // bound: the cookie store
   kExchangeTooLong,    // bound: the whole exchange
 };
 

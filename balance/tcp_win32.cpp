@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "balance/connection.h"
-#include "balance/host_address.h"
+#include "balance/receive_wait.h"
 #include "balance/request_failed.h"
 
 namespace balance {
@@ -15,15 +15,20 @@ namespace {
 
 // Bytes taken from the socket per receive call.
 constexpr int kReceiveChunkBytes = 16384;
+// Bytes handed to one send call: send takes an int count, and a gigabyte is
+// far beyond any request of ours.
+constexpr std::size_t kLargestSendBytes = std::size_t{1} << 30;
+// Longest single select wait: a day, well inside timeval's range; every
+// wait of ours is far shorter.
+constexpr std::chrono::milliseconds kLongestSelectWait = std::chrono::hours(24);
 
 // Winsock must be started before its first use; once for the whole run.
 void StartWinsock() {
   struct Winsock {
     Winsock() {
       WSADATA data;
-      if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-        throw RequestFailed(Failure::kSocket, "Winsock could not be started");
-      }
+      const int error = WSAStartup(MAKEWORD(2, 2), &data);
+      if (error != 0) throw RequestFailed(Failure::kSocket, "Winsock could not be started: error " + std::to_string(error));
     }
     ~Winsock() { WSACleanup(); }
   };
@@ -35,7 +40,7 @@ void StartWinsock() {
 }
 
 timeval ToTimeval(std::chrono::milliseconds wait) {
-  const auto ms = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, 24 * 3600 * 1000);
+  const auto ms = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, kLongestSelectWait.count());
   timeval tv;
   tv.tv_sec = static_cast<long>(ms / 1000);
   tv.tv_usec = static_cast<long>((ms % 1000) * 1000);
@@ -76,7 +81,7 @@ class TcpConnection final : public Connection {
 
   void Send(std::string_view bytes, std::chrono::milliseconds wait) override {
     while (!bytes.empty()) {
-      const int piece = static_cast<int>(std::min<std::size_t>(bytes.size(), 1 << 30));
+      const int piece = static_cast<int>(std::min(bytes.size(), kLargestSendBytes));
       int sent = send(socket_.get(), bytes.data(), piece, 0);
       if (sent > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(sent));
@@ -85,7 +90,7 @@ class TcpConnection final : public Connection {
       const int error = WSAGetLastError();
       if (sent == SOCKET_ERROR && error == WSAEWOULDBLOCK) {
         int ready = WaitFor(socket_.get(), true, wait);
-        if (ready == 0) throw RequestFailed(Failure::kSocket, "send: no room within the time-out");
+        if (ready == 0) throw RequestFailed(Failure::kSocket, "send: no room within " + std::to_string(wait.count()) + " ms");
         if (ready == SOCKET_ERROR) Fail(Failure::kSocket, "select", WSAGetLastError());
         continue;
       }
@@ -94,53 +99,43 @@ class TcpConnection final : public Connection {
   }
 
   Received Receive(std::string& into, std::chrono::milliseconds wait) override {
-    int ready = WaitFor(socket_.get(), false, wait);
-    if (ready == SOCKET_ERROR) Fail(Failure::kSocket, "select", WSAGetLastError());
-    if (ready == 0) return Received::kTimedOut;
-
-    char buffer[kReceiveChunkBytes];
-    int got = recv(socket_.get(), buffer, kReceiveChunkBytes, 0);
-    if (got > 0) {
-      into.append(buffer, static_cast<std::size_t>(got));
-      return Received::kData;
-    }
-    if (got == 0) return Received::kClosed;
-    const int error = WSAGetLastError();
-    if (error == WSAEWOULDBLOCK) return Received::kTimedOut;
-    Fail(Failure::kSocket, "recv", error);
+    const SOCKET s = socket_.get();
+    return ReceiveWithin(
+        wait,
+        [&](std::chrono::milliseconds left) {
+          const int ready = WaitFor(s, false, left);
+          if (ready == SOCKET_ERROR) Fail(Failure::kSocket, "select", WSAGetLastError());
+          return ready != 0;
+        },
+        [&] {
+          char buffer[kReceiveChunkBytes];
+          const int got = recv(s, buffer, kReceiveChunkBytes, 0);
+          if (got > 0) {
+            into.append(buffer, static_cast<std::size_t>(got));
+            return Attempt::kData;
+          }
+          if (got == 0) return Attempt::kClosed;
+          const int error = WSAGetLastError();
+          if (error == WSAEWOULDBLOCK) return Attempt::kWouldBlock;
+          Fail(Failure::kSocket, "recv", error);
+        });
   }
 
  private:
   Socket socket_;
 };
 
-Ipv4 Resolve(std::string_view host) {
-  if (auto fixed = FixedHostAddress(host)) return *fixed;
-  ADDRINFOA hints{};
-  hints.ai_family = AF_INET;  // IPv6 is never used
-  hints.ai_socktype = SOCK_STREAM;
-  ADDRINFOA* found = nullptr;
-  const std::string name(host);
-  int error = getaddrinfo(name.c_str(), nullptr, &hints, &found);
-  if (error != 0 || found == nullptr) {
-    throw RequestFailed(Failure::kResolve, "no address for " + name + ": error " + std::to_string(error));
-  }
-  // Only the first address is tried.
-  const auto* in = reinterpret_cast<const sockaddr_in*>(found->ai_addr);
-  Ipv4 address;
-  std::memcpy(address.data(), &in->sin_addr, 4);
-  freeaddrinfo(found);
-  return address;
-}
-
 class TcpConnector final : public Connector {
  public:
   explicit TcpConnector(std::uint16_t port) : port_(port) {}
 
-  std::unique_ptr<Connection> Connect(std::string_view host,
-                                      std::chrono::milliseconds timeout) override {
+  Ipv4 Resolve(std::string_view host) override {
     StartWinsock();
-    const Ipv4 address = Resolve(host);
+    return ResolveHost(host);
+  }
+
+  std::unique_ptr<Connection> Connect(const Ipv4& address, const Wait& wait) override {
+    StartWinsock();
     SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == INVALID_SOCKET) Fail(Failure::kConnect, "socket", WSAGetLastError());
     auto connection = std::make_unique<TcpConnection>(s);
@@ -155,16 +150,16 @@ class TcpConnector final : public Connector {
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port_);
-    std::memcpy(&to.sin_addr, address.data(), 4);
+    std::memcpy(&to.sin_addr, address.data(), address.size());
     if (connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return connection;
     const int error = WSAGetLastError();
     if (error != WSAEWOULDBLOCK) Fail(Failure::kConnect, "connect", error);
 
     // A failed connect shows in the "except" set, a completed one as writable.
     fd_set failed;
-    int ready = WaitFor(s, true, timeout, &failed);
+    int ready = WaitFor(s, true, wait.length, &failed);
     if (ready == SOCKET_ERROR) Fail(Failure::kConnect, "select", WSAGetLastError());
-    if (ready == 0) throw RequestFailed(Failure::kConnectTimeout, "connect: timed out");
+    if (ready == 0) throw wait.Expired("connect");
     if (FD_ISSET(s, &failed)) {
       int soError = 0;
       int length = sizeof soError;

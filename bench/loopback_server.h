@@ -18,23 +18,17 @@
 #include <string>
 #include <thread>
 
+#include "tools/demo_reply.h"
+
 namespace bench {
 
 // The reply as the demo balance server sends it, around a body in
 // windows-1251.
-inline std::string ReplyWithBody(const std::string& body) {
-  return "HTTP/1.1 200 OK\r\n"
-         "Content-Type: text/plain; charset=windows-1251\r\n"
-         "Content-Length: " + std::to_string(body.size()) + "\r\n"
-         "Connection: close\r\n"
-         "\r\n" + body;
-}
+using demo::ReplyWithBody;
 
-// A typical balance reply body ("Петров" in windows-1251), and one grown to
-// `size` bytes by filler lines after the four that the notice reads.
-inline std::string TypicalBody() {
-  return "ok\r\nBalance_after=1250.75\r\naccount=100234567\r\nusername=\xCF\xE5\xF2\xF0\xEE\xE2\r\n";
-}
+// A typical balance reply body (the demo server's), and one grown to `size`
+// bytes by filler lines after the four that the notice reads.
+inline std::string TypicalBody() { return demo::SampleBody(); }
 inline std::string BodyOfSize(std::size_t size) {
   std::string body = TypicalBody();
   const std::string filler = "note=" + std::string(57, 'x') + "\r\n";  // 64-byte lines

@@ -20,6 +20,8 @@
 #include <sstream>
 #include <string>
 
+#include "demo_reply.h"
+
 namespace {
 
 constexpr int kPort = 80;
@@ -27,12 +29,6 @@ constexpr int kPort = 80;
 constexpr std::size_t kMaxRequestBytes = 16384;
 // Bound on each wait for request bytes, so a silent client cannot hold us.
 constexpr int kReadWaitMs = 5000;
-
-const char kSampleBody[] =
-    "ok\r\n"
-    "Balance_after=1250.75\r\n"
-    "account=100234567\r\n"
-    "username=Петров\r\n";
 
 // UTF-8 to windows-1251: ASCII as it is, the Russian letters, Ё and ё, and
 // '?' for anything else.
@@ -60,7 +56,7 @@ std::string ToWindows1251(const std::string& utf8) {
 }
 
 std::string Body(const char* file) {
-  if (!file) return ToWindows1251(kSampleBody);
+  if (!file) return demo::SampleBody();
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -116,12 +112,7 @@ int main(int argc, char** argv) {
     if (client < 0) continue;
     const std::string request = ReadRequest(client);
     if (!request.empty()) {
-      const std::string body = Body(bodyFile);
-      const std::string reply = "HTTP/1.1 200 OK\r\n"
-                                "Content-Type: text/plain; charset=windows-1251\r\n"
-                                "Content-Length: " + std::to_string(body.size()) + "\r\n"
-                                "Connection: close\r\n"
-                                "\r\n" + body;
+      const std::string reply = demo::ReplyWithBody(Body(bodyFile));
       send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
       std::printf("request %d: %s\n", count++, request.substr(0, request.find("\r\n")).c_str());
       std::fflush(stdout);

@@ -5,17 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "balance/notices.h"
+#include "http_test_support.h"
 #include "script_server.h"
 
 namespace balance::scripted {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Ok(std::string_view body, std::string_view headers = "") {
-  return "HTTP/1.1 200 OK\r\n" + std::string(headers) + "Content-Length: " + std::to_string(body.size()) +
-         "\r\n\r\n" + std::string(body);
-}
 
 struct CheckCase {
   const char* name;

@@ -35,6 +35,17 @@ const DecodeCase kDecodeCases[] = {
     {"ISO_8859-5:1988", kIso88595, u"Баланс"},
     {"cyrillic", kIso88595, u"Баланс"},
     {"iso-8859-1", "\xC0\xE9\xFF", u"\u00C0\u00E9\u00FF"},
+    // Where ISO-8859-1 and windows-1252 differ.
+    {"iso-8859-1", "\x80\x9F", u"\u0080\u009F"},
+    {"windows-1252", "\x80\x9F", u"\u20AC\u0178"},
+    // Where Windows and iconv differ, Windows' results: bytes that name no
+    // character of windows-1252 and -1251 become the control of that number,
+    // US-ASCII drops the high bit, and a broken UTF-8 sequence becomes one
+    // U+FFFD, not one per byte.
+    {"windows-1252", "\x81\x8D\x8F\x90\x9D", u"\u0081\u008D\u008F\u0090\u009D"},
+    {"windows-1251", "\x98", u"\u0098"},
+    {"us-ascii", "\xC1\xFF", u"A\u007F"},
+    {"utf-8", "a\xE2\x82z\xF0\x9F\x98", u"a\uFFFDz\uFFFD"},
     {"latin1", "\xC0\xE9\xFF", u"\u00C0\u00E9\u00FF"},
     {"us-ascii", "error=1\n", u"error=1\n"},
     {"ANSI_X3.4-1968", "x=1", u"x=1"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "balance/http_limits.h"
+
 namespace balance {
 namespace {
 
@@ -27,6 +29,9 @@ TEST(CookieDate, ReadsTheFormsServersSend) {
       // Before the clock's range: long past, and no overflow on the way.
       {"Thu, 01-Jan-1670 00:00:01 GMT", Clock::time_point{}},
       {"Mon, 01 Jan 1601 00:00:00 GMT", Clock::time_point{}},
+      {"Sun, 31 Dec 1600 23:59:59 GMT", Clock::time_point{}},
+      {"Thu, 01 Jan 0100 00:00:00 GMT", Clock::time_point{}},
+      {"Sat, 01 Jan 999 00:00:00 GMT", Clock::time_point{}},
       {"Wed, 30 Feb 2021 10:18:14 GMT", std::nullopt},
       {"Wed, 09 Jun 2021 24:00:00 GMT", std::nullopt},
       {"Wed, 09 Jun 2021", std::nullopt},
@@ -69,6 +74,7 @@ TEST(CookieStore, SendsWhatMatchesTheHost) {
       {"max-age wins over expires", {"a=1; Expires=Wed, 09 Jun 2100 10:18:14 GMT; Max-Age=0"}, "lk.example.net", {}},
       {"future max-age", {"a=1; Max-Age=60"}, "lk.example.net", {"Cookie: a=1", "Cookie2: $Version=\"1\""}},
       {"past expiry", {"a=1; Expires=Wed, 09 Jun 2021 10:18:14 GMT"}, "lk.example.net", {}},
+      {"expiry in the year 1000", {"a=1; Expires=Wed, 01 Jan 1000 00:00:00 GMT"}, "lk.example.net", {}},
       {"order of first storing, replaced in place", {"a=1", "b=2", "A=3"}, "lk.example.net",
        {"Cookie: A=3", "Cookie: b=2", "Cookie2: $Version=\"1\""}},
   };
@@ -87,6 +93,59 @@ TEST(CookieStore, ExpiryIsCheckedBeforeEachRequest) {
   EXPECT_EQ(store.RequestLines("h", now + 59s).size(), 3u);
   EXPECT_EQ(store.RequestLines("h", now + 60s), (std::vector<std::string>{"Cookie: long=2", "Cookie2: $Version=\"1\""}));
   EXPECT_EQ(store.size(), 1u);
+}
+
+// "name=v" for names prefix + first ... prefix + last.
+std::vector<std::string> Named(std::string_view prefix, std::size_t first, std::size_t last) {
+  std::vector<std::string> pairs;
+  for (std::size_t i = first; i <= last; ++i) pairs.push_back(std::string(prefix) + std::to_string(i) + "=v");
+  return pairs;
+}
+
+// The request lines that send these name=value pairs.
+std::vector<std::string> LinesFor(const std::vector<std::string>& pairs) {
+  std::vector<std::string> lines;
+  for (const std::string& pair : pairs) lines.push_back("Cookie: " + pair);
+  lines.push_back("Cookie2: $Version=\"1\"");
+  return lines;
+}
+
+void Store(CookieStore& store, const std::vector<std::string>& setCookies, Clock::time_point now) {
+  store.Store({setCookies.begin(), setCookies.end()}, "h", now);
+}
+
+// A server that names a new session cookie at every log-on must not lock
+// the program out: at the bound the cookie set longest ago makes room.
+TEST(CookieStore, AtTheBoundTheCookieSetLongestAgoMakesRoom) {
+  const Clock::time_point now = At(2026, 12, 14, 8, 0, 0);
+  CookieStore store;
+  Store(store, Named("c", 0, kMaxCookies - 1), now);
+  ASSERT_EQ(store.size(), kMaxCookies);
+
+  // c0 is set again, so c1 is now the one set longest ago; c0 keeps its place.
+  Store(store, {"c0=again", "n1=v"}, now);
+  std::vector<std::string> sent = {"c0=again"};
+  for (const std::string& pair : Named("c", 2, kMaxCookies - 1)) sent.push_back(pair);
+  sent.push_back("n1=v");
+  EXPECT_EQ(store.RequestLines("h", now), LinesFor(sent));
+
+  // One reply with more new names than the bound keeps its last ones.
+  Store(store, Named("f", 0, 2 * kMaxCookies), now);
+  EXPECT_EQ(store.RequestLines("h", now), LinesFor(Named("f", kMaxCookies + 1, 2 * kMaxCookies)));
+  EXPECT_EQ(store.size(), kMaxCookies);
+}
+
+TEST(CookieStore, ExpiredCookiesMakeRoomBeforeLiveOnes) {
+  const Clock::time_point now = At(2026, 12, 14, 8, 0, 0);
+  CookieStore store;
+  // The expired one is the one set last: it goes, not c1.
+  std::vector<std::string> set = Named("c", 1, kMaxCookies - 1);
+  set.push_back("short=1; Max-Age=60");
+  Store(store, set, now);
+  Store(store, {"late=1"}, now + 61s);
+  std::vector<std::string> sent = Named("c", 1, kMaxCookies - 1);
+  sent.push_back("late=1");
+  EXPECT_EQ(store.RequestLines("h", now + 61s), LinesFor(sent));
 }
 
 }  // namespace

@@ -26,19 +26,6 @@ const std::u16string kBalanceNotice = u"Текущий баланс: 150.25 ру
 // More than any bound of the client lets it read: 2 MiB.
 const std::string kFlood(2 * 1024 * 1024, 'a');
 
-std::string Repeated(std::string_view piece, std::size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
-std::string ManyCookies(std::size_t count) {
-  std::string out;
-  for (std::size_t i = 0; i < count; ++i) out += "Set-Cookie: c" + std::to_string(i) + "=v; Path=/\r\n";
-  return out;
-}
-
 std::string Chunked(std::string_view body) {
   std::string out;
   for (std::size_t at = 0; at < body.size(); at += 4096) {
@@ -54,7 +41,7 @@ struct HostileCase {
   const char* name;  // a test name: letters, digits, underscores
   std::vector<Step> server;  // after the request has been read
   std::u16string notice = kConnectionError;
-  std::optional<Failure> failure;  // nullopt: the request itself succeeds
+  std::optional<Failure> failure = std::nullopt;  // nullopt: the request itself succeeds
   milliseconds atMost = 3000ms;
   milliseconds exchangeLimit = kExchangeTimeLimit;
 };
@@ -74,10 +61,13 @@ const std::vector<HostileCase>& Cases() {
       {.name = "FloodOfContinueReplies",
        .server = {Send(Repeated("HTTP/1.1 100 Continue\r\n\r\n", 100000))},
        .failure = Failure::kTooManyContinues},
+      // The store keeps the last cookies up to its bound, and the balance
+      // is shown; the next request carries those cookies back.
       {.name = "SetCookieFlood",
-       .server = {Send("HTTP/1.1 200 OK\r\n" + ManyCookies(1000) + "Content-Length: " +
-                       std::to_string(kBalanceBody.size()) + "\r\n\r\n" + std::string(kBalanceBody))},
-       .failure = Failure::kTooManyCookies},
+       .server = {Send("HTTP/1.1 200 OK\r\n" + SetCookieLines(CookiePairs(1000)) + "Connection: close\r\nContent-Length: " +
+                       std::to_string(kBalanceBody.size()) + "\r\n\r\n" + std::string(kBalanceBody)),
+                  Close()},
+       .notice = kBalanceNotice},
       {.name = "NegativeContentLengthEndlessBody",
        .server = {Send("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\n" + kFlood)},
        .failure = Failure::kBodyTooLarge},
@@ -133,9 +123,7 @@ const std::vector<HostileCase>& Cases() {
       // A good reply, but so slow that it ends after the whole-exchange bound
       // (lowered here from its real value so the test stays short).
       {.name = "GoodReplyAfterTheWholeExchangeBound",
-       .server = {SendInPieces("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBalanceBody.size()) +
-                                   "\r\n\r\n" + std::string(kBalanceBody),
-                               4, 100ms)},
+       .server = {SendInPieces(Ok(kBalanceBody), 4, 100ms)},
        .failure = Failure::kExchangeTooLong,
        .atMost = 4000ms,
        .exchangeLimit = 2000ms},
@@ -151,8 +139,7 @@ TEST_P(HostileServer, EndsInItsNoticeWithinTheBoundAndTheNextCheckWorks) {
   const HostileCase& c = GetParam();
   std::vector<Step> hostile{ReadRequest()};
   hostile.insert(hostile.end(), c.server.begin(), c.server.end());
-  const std::string good = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBalanceBody.size()) +
-                           "\r\n\r\n" + std::string(kBalanceBody);
+  const std::string good = Ok(kBalanceBody);
   ScriptServer server({hostile, {ReadRequest(), Send(good)}});
   HttpClient client(server.port());
   client.ConnectTimeout = client.ReadTimeout = 5000ms;

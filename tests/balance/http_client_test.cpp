@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include <thread>
 
 #include "balance/http_limits.h"
 #include "balance/request_failed.h"
@@ -31,21 +29,8 @@ constexpr milliseconds kWaitHigh = 15000ms;
 const std::string kRequest = PlainRequest("127.0.0.1");
 
 // The plain request with the given "Cookie" lines and the closing "Cookie2".
-std::string RequestWithCookies(std::initializer_list<std::string_view> cookies) {
-  std::string request = kRequest.substr(0, kRequest.size() - 2);
-  for (std::string_view cookie : cookies) request += "Cookie: " + std::string(cookie) + "\r\n";
-  return request + "Cookie2: $Version=\"1\"\r\n\r\n";
-}
-
-// A 200 reply with the body and the header lines given (each with its CR LF).
-std::string Ok(std::string_view body, std::string_view headers = "") {
-  return "HTTP/1.1 200 OK\r\n" + std::string(headers) + "Content-Length: " + std::to_string(body.size()) +
-         "\r\n\r\n" + std::string(body);
-}
-
-std::string WithStatus(std::string_view statusLine, std::string_view body, std::string_view headers = "") {
-  return std::string(statusLine) + "\r\n" + std::string(headers) + "Content-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + std::string(body);
+std::string RequestWithCookies(const std::vector<std::string>& pairs) {
+  return scripted::RequestWithCookies("127.0.0.1", pairs);
 }
 
 struct Check {
@@ -64,7 +49,7 @@ struct ExchangeCase {
   const char* name;  // a test name: letters, digits, underscores
   Script script;
   std::vector<Check> checks;
-  std::vector<std::string> requests;  // what the server read, in order
+  std::vector<std::string> requests = {};  // what the server read, in order
   int connections = 1;
   milliseconds exchangeLimit = kExchangeTimeLimit;
 };
@@ -148,6 +133,27 @@ const std::vector<ExchangeCase>& Cases() {
        .script = {{ReadRequest(), Send("HTTP/1.1 204 No Content\r\n\r\n"), ReadRequest(), Send(Ok("2"))}},
        .checks = {Gives(u""), Gives(u"2")},
        .requests = {kRequest, kRequest}},
+      {.name = "NotFoundWithCloseMakesANewConnection",
+       .script = {{ReadRequest(), Send(WithStatus("HTTP/1.1 404 Not Found", "gone", "Connection: close\r\n")), HoldOpen()},
+                  {ReadRequest(), Send(Ok("2"))}},
+       .checks = {Fails(Failure::kProtocol), Gives(u"2")},
+       .requests = {kRequest, kRequest},
+       .connections = 2},
+      // Replies without a body end within the drain wait, whatever follows
+      // them, and keep the connection for the next check.
+      {.name = "NotModifiedStrayBytesThenSilence",
+       .script = {{ReadRequest(), Send("HTTP/1.1 304 Not Modified\r\n\r\n\r\n"), ReadRequest(), Send(Ok("2"))}},
+       .checks = {{std::nullopt, Failure::kProtocol, 0, kNoBodyDrainWait, kQuick}, Gives(u"2")},
+       .requests = {kRequest, kRequest}},
+      {.name = "InformationalReplyThenSilence",
+       .script = {{ReadRequest(), Send("HTTP/1.1 102 Processing\r\n\r\n"), ReadRequest(), Send(Ok("2"))}},
+       .checks = {{std::nullopt, Failure::kProtocol, 0, kNoBodyDrainWait, kQuick}, Gives(u"2")},
+       .requests = {kRequest, kRequest}},
+      {.name = "NoContentLateBodyIsLeftForThePoll",
+       .script = {{ReadRequest(), Send("HTTP/1.1 204 No Content\r\n\r\n"), Pause(600ms), Send("late body"), Mark(),
+                   ReadRequest(), Send(Ok("2"))}},
+       .checks = {{u"", std::nullopt, 0, kNoBodyDrainWait, kQuick}, Gives(u"2", 1)},
+       .requests = {kRequest, kRequest}},
       {.name = "NotFoundBodyReadOff",
        .script = {{ReadRequest(), Send(WithStatus("HTTP/1.1 404 Not Found", std::string(300, 'n'))),
                    ReadRequest(), Send(Ok("2"))}},
@@ -216,14 +222,13 @@ const std::vector<ExchangeCase>& Cases() {
                   {ReadRequest(), Send(Ok("2"))}},
        .checks = {Fails(Failure::kBodyTooLarge), Gives(u"2")},
        .connections = 2},
-      {.name = "CookieBoundFailsTheCheck",
-       .script = {{ReadRequest(), Send(Ok("1", [] {
-                     std::string lines;
-                     for (std::size_t i = 0; i <= kMaxCookies; ++i) lines += "Set-Cookie: k" + std::to_string(i) + "=v\r\n";
-                     return lines;
-                   }())),
-                   HoldOpen()}},
-       .checks = {Fails(Failure::kTooManyCookies)}},
+      // One cookie over the bound: the first one set makes room, the check
+      // and the next one succeed, and the next carries the 50 latest back.
+      {.name = "CookieBoundMakesRoom",
+       .script = {{ReadRequest(), Send(Ok("1", SetCookieLines(CookiePairs(kMaxCookies + 1)))),
+                   ReadRequest(), Send(Ok("2"))}},
+       .checks = {Gives(u"1"), Gives(u"2")},
+       .requests = {kRequest, RequestWithCookies(CookiePairs(kMaxCookies, 1))}},
   };
   return cases;
 }
@@ -260,16 +265,6 @@ TEST_P(Exchange, PlaysOut) {
 INSTANTIATE_TEST_SUITE_P(Http, Exchange, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<ExchangeCase>& info) { return info.param.name; });
 
-// Wine hands a reset to the program as an ordinary close (recv gives 0 and
-// no error is kept), so there the poll finds a closed connection instead.
-bool ResetLooksLikeClose() {
-#ifdef _WIN32
-  return GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-#else
-  return false;
-#endif
-}
-
 TEST(KeptConnection, ResetFailsOneCheckAndTheNextConnectsAfresh) {
   ScriptServer server({{ReadRequest(), Send(Ok("1")), Reset(), Mark()}, {ReadRequest(), Send(Ok("2"))}});
   HttpClient client(server.port());
@@ -288,6 +283,77 @@ TEST(KeptConnection, ResetFailsOneCheckAndTheNextConnectsAfresh) {
   }
   EXPECT_EQ(server.Requests(), (std::vector<std::string>{kRequest, kRequest}));
   EXPECT_EQ(server.Connections(), 2);
+}
+
+// A body cut by a reset is not the short body of a close (which would count
+// as the whole reply): the check fails, and the next one connects afresh.
+TEST(Reset, InTheMiddleOfTheBodyIsASocketFailure) {
+  ScriptServer server({{ReadRequest(), Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(40, 'x')),
+                        Pause(200ms), Reset()},
+                       {ReadRequest(), Send(Ok("2"))}});
+  HttpClient client(server.port());
+  client.ConnectTimeout = client.ReadTimeout = 5000ms;
+  const Outcome cut = GetOutcome(client, "http://127.0.0.1/balance");
+  if (ResetLooksLikeClose()) {
+    EXPECT_EQ(cut.text, std::u16string(40, u'x')) << cut.what;
+  } else {
+    EXPECT_EQ(cut.failure, Failure::kSocket) << cut.what;
+  }
+  EXPECT_FALSE(client.HasConnection());
+  EXPECT_EQ(GetOutcome(client, "http://127.0.0.1/balance").text, u"2");
+  EXPECT_EQ(server.Connections(), 2);
+}
+
+// A connector whose name lookup takes `lookup`, and which records the wait
+// that it is given for the connect (and then lets that wait run out).
+class SlowLookupConnector final : public Connector {
+ public:
+  SlowLookupConnector(milliseconds lookup, std::optional<Wait>& given) : lookup_(lookup), given_(given) {}
+  Ipv4 Resolve(std::string_view) override {
+    std::this_thread::sleep_for(lookup_);
+    return {127, 0, 0, 1};
+  }
+  std::unique_ptr<Connection> Connect(const Ipv4&, const Wait& wait) override {
+    given_ = wait;
+    throw wait.Expired("connect");
+  }
+
+ private:
+  milliseconds lookup_;
+  std::optional<Wait>& given_;
+};
+
+// The name lookup cannot be cut short, but the connect after it only gets
+// what is left of the whole exchange.
+TEST(Connect, WaitIsComputedAfterTheNameLookup) {
+  const struct {
+    const char* name;
+    milliseconds lookup, connectTimeout;
+    std::optional<Failure> connectRunsOut;  // nullopt: no connect is tried
+    milliseconds longestConnectWait;
+  } cases[] = {
+      {"exchange bound first", 300ms, 5000ms, Failure::kExchangeTooLong, 700ms},
+      {"connect time-out first", 300ms, 200ms, Failure::kConnectTimeout, 200ms},
+      {"lookup longer than the exchange", 1100ms, 5000ms, std::nullopt, 0ms},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<Wait> given;
+    HttpClient client(std::make_unique<SlowLookupConnector>(c.lookup, given));
+    client.ConnectTimeout = c.connectTimeout;
+    client.ReadTimeout = 5000ms;
+    client.ExchangeTimeLimit = 1000ms;
+    const Outcome outcome = GetOutcome(client, "http://lk.example.net/balance");
+    if (!c.connectRunsOut) {
+      EXPECT_FALSE(given);
+      EXPECT_EQ(outcome.failure, Failure::kExchangeTooLong) << outcome.what;
+      continue;
+    }
+    ASSERT_TRUE(given);
+    EXPECT_EQ(given->onTimeout, *c.connectRunsOut);
+    EXPECT_LE(given->length, c.longestConnectWait);
+    EXPECT_EQ(outcome.failure, *c.connectRunsOut) << outcome.what;
+  }
 }
 
 TEST(Connect, RefusedPortFailsAtOnce) {
@@ -311,6 +377,17 @@ TEST(Connect, UnansweredConnectGivesUpAfterTheTimeout) {
   EXPECT_EQ(outcome.failure, Failure::kConnectTimeout) << outcome.what;
   EXPECT_GE(took, kWaitLow);
   EXPECT_LE(took, kWaitHigh);
+}
+
+// A name that the resolver really looks up, and that names nothing (names
+// under .invalid never resolve).
+TEST(Connect, NameWithoutAddressFailsInTheResolver) {
+  RefusingPort refusing;
+  HttpClient client(refusing.port());
+  client.ConnectTimeout = client.ReadTimeout = 5000ms;
+  const Outcome outcome = GetOutcome(client, "http://orvanta-balance.invalid/balance");
+  EXPECT_EQ(outcome.failure, Failure::kResolve) << outcome.what;
+  EXPECT_NE(outcome.what.find("orvanta-balance.invalid"), std::string::npos) << outcome.what;
 }
 
 TEST(Connect, LocalhostInAnyCaseIsLoopback) {

@@ -37,12 +37,8 @@ ReplyCase Fails(std::string name, std::string reply, Failure failure) {
 ReplyCase FailsSilent(std::string name, std::string reply, Failure failure) {
   return {std::move(name), std::move(reply), std::nullopt, failure, false};
 }
-
-std::string Repeat(std::string_view piece, std::size_t times) {
-  std::string out;
-  out.reserve(piece.size() * times);
-  for (std::size_t i = 0; i < times; ++i) out += piece;
-  return out;
+ReplyCase GivesSilent(std::string name, std::string reply, std::u16string text) {
+  return {std::move(name), std::move(reply), std::move(text), std::nullopt, false};
 }
 
 std::string HeaderOfLength(std::size_t lineBytesWithCr) {
@@ -51,13 +47,7 @@ std::string HeaderOfLength(std::size_t lineBytesWithCr) {
 }
 
 std::string ReplyWithStatus(std::string_view statusLine, std::string_view headers = "") {
-  return std::string(statusLine) + "\r\n" + std::string(headers) + "Content-Length: 4\r\n\r\nbody";
-}
-
-std::string SetCookies(std::size_t count) {
-  std::string lines;
-  for (std::size_t i = 0; i < count; ++i) lines += "Set-Cookie: c" + std::to_string(i) + "=v\r\n";
-  return lines;
+  return WithStatus(statusLine, "body", headers);
 }
 
 const std::vector<ReplyCase>& Cases() {
@@ -94,6 +84,15 @@ const std::vector<ReplyCase>& Cases() {
         Gives("a trailer joins the headers",
               kOk + "Transfer-Encoding: chunked\r\n\r\n1\r\n\xC1\r\n0\r\nContent-Type: text/plain; charset=windows-1251\r\n\r\n",
               u"Б"),
+        Gives("gzip, chunked is chunked", kOk + "Transfer-Encoding: gzip, chunked\r\n\r\n2\r\nok\r\n0\r\n\r\n", u"ok"),
+        Gives("a transfer coding without chunked leaves the length to frame",
+              kOk + "Transfer-Encoding: gzip\r\nContent-Length: 2\r\n\r\nokay", u"ok"),
+        Gives("close after the last chunk, before the trailer's end",
+              kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n", u"ok"),
+        Gives("close inside a trailer line", kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\nX-T: 1",
+              u"ok"),
+        FailsSilent("silence before the trailer's end", kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n",
+                    Failure::kReadTimeout),
         Fails("close inside a chunk", kOk + "Transfer-Encoding: chunked\r\n\r\n5\r\nab", Failure::kClosed),
         Fails("close before the last chunk", kOk + "Transfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n",
               Failure::kClosed),
@@ -128,6 +127,10 @@ const std::vector<ReplyCase>& Cases() {
               Failure::kProtocol),
         Fails("300", ReplyWithStatus("HTTP/1.1 300 Multiple"), Failure::kProtocol),
         Fails("304", ReplyWithStatus("HTTP/1.1 304 Not Modified"), Failure::kProtocol),
+        // Replies without a body: what follows them is dropped, never waited for.
+        GivesSilent("204, a stray line end, silence", "HTTP/1.1 204 No Content\r\n\r\n\r\n", u""),
+        FailsSilent("304, stray bytes, silence", "HTTP/1.1 304 Not Modified\r\n\r\nstray", Failure::kProtocol),
+        FailsSilent("1xx, a stray line end, silence", "HTTP/1.1 102 Processing\r\n\r\n\r\n", Failure::kProtocol),
         Fails("101", ReplyWithStatus("HTTP/1.1 101 Switching"), Failure::kProtocol),
         Fails("401", ReplyWithStatus("HTTP/1.1 401 Unauthorized", "WWW-Authenticate: Basic\r\n"),
               Failure::kProtocol),
@@ -142,16 +145,16 @@ const std::vector<ReplyCase>& Cases() {
         Fails("line one byte too long", kOk + HeaderOfLength(kMaxLineBytes + 1) + "Content-Length: 2\r\n\r\nok",
               Failure::kLineTooLong),
         Fails("endless line", kOk + "X: " + std::string(kMaxLineBytes + 10, 'h'), Failure::kLineTooLong),
-        Gives("header block under the bound", kOk + Repeat(HeaderOfLength(15000), 4) + "Content-Length: 2\r\n\r\nok",
+        Gives("header block under the bound", kOk + Repeated(HeaderOfLength(15000), 4) + "Content-Length: 2\r\n\r\nok",
               u"ok"),
-        Fails("header block over the bound", kOk + Repeat(HeaderOfLength(15000), 5) + "Content-Length: 2\r\n\r\nok",
+        Fails("header block over the bound", kOk + Repeated(HeaderOfLength(15000), 5) + "Content-Length: 2\r\n\r\nok",
               Failure::kHeaderTooLarge),
         Fails("trailers over the bound",
-              kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n" + Repeat(HeaderOfLength(15000), 5) + "\r\n",
+              kOk + "Transfer-Encoding: chunked\r\n\r\n2\r\nok\r\n0\r\n" + Repeated(HeaderOfLength(15000), 5) + "\r\n",
               Failure::kHeaderTooLarge),
-        Gives("most 100 Continue replies", Repeat(k100, kMaxContinueReplies) + kOk + "Content-Length: 2\r\n\r\nok",
+        Gives("most 100 Continue replies", Repeated(k100, kMaxContinueReplies) + kOk + "Content-Length: 2\r\n\r\nok",
               u"ok"),
-        Fails("one 100 Continue too many", Repeat(k100, kMaxContinueReplies + 1) + kOk + "Content-Length: 2\r\n\r\nok",
+        Fails("one 100 Continue too many", Repeated(k100, kMaxContinueReplies + 1) + kOk + "Content-Length: 2\r\n\r\nok",
               Failure::kTooManyContinues),
         Gives("body of the largest size",
               kOk + "Content-Length: " + std::to_string(kMaxBodyBytes) + "\r\n\r\n" + std::string(kMaxBodyBytes, 'b'),
@@ -165,9 +168,10 @@ const std::vector<ReplyCase>& Cases() {
               kOk + "Transfer-Encoding: chunked\r\n\r\n80000\r\n" + std::string(0x80000, 'b') + "\r\n80001\r\n",
               Failure::kBodyTooLarge),
         Fails("huge chunk", kOk + "Transfer-Encoding: chunked\r\n\r\nFFFFFFFFFFFFFFFFFFFF\r\n", Failure::kBodyTooLarge),
-        Gives("most cookies", kOk + SetCookies(kMaxCookies) + "Content-Length: 2\r\n\r\nok", u"ok"),
-        Fails("one cookie too many", kOk + SetCookies(kMaxCookies + 1) + "Content-Length: 2\r\n\r\nok",
-              Failure::kTooManyCookies),
+        Gives("most cookies", kOk + SetCookieLines(CookiePairs(kMaxCookies)) + "Content-Length: 2\r\n\r\nok", u"ok"),
+        // The cookie bound makes room; it never fails a good reply.
+        Gives("cookies over the bound", kOk + SetCookieLines(CookiePairs(3 * kMaxCookies)) + "Content-Length: 2\r\n\r\nok",
+              u"ok"),
     };
   }();
   return cases;

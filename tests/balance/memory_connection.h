@@ -23,7 +23,9 @@ class MemoryConnector final : public Connector {
   MemoryConnector(std::string reply, std::size_t slice, bool closeAtEnd, std::shared_ptr<MemoryLog> log)
       : reply_(std::move(reply)), slice_(slice), closeAtEnd_(closeAtEnd), log_(std::move(log)) {}
 
-  std::unique_ptr<Connection> Connect(std::string_view, std::chrono::milliseconds) override {
+  Ipv4 Resolve(std::string_view) override { return {127, 0, 0, 1}; }
+
+  std::unique_ptr<Connection> Connect(const Ipv4&, const Wait&) override {
     ++log_->connections;
     return std::make_unique<Stream>(reply_, slice_, closeAtEnd_, log_);
   }

@@ -1,6 +1,7 @@
 #include "script_server.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -25,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 constexpr milliseconds kStopCheck{20};
 // Longest the server waits for a request, or for the client to close.
 constexpr milliseconds kLongestWait{30000};
+// Bytes handed to one send call (which takes an int count).
+constexpr std::size_t kSendPieceBytes = std::size_t{1} << 20;
 
 #ifdef _WIN32
 using RawSocket = SOCKET;
@@ -42,6 +45,7 @@ void SetNonBlocking(RawSocket s) {
   u_long on = 1;
   ioctlsocket(s, FIONBIO, &on);
 }
+bool WouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
 #else
 using RawSocket = int;
 const RawSocket kNoSocket = -1;
@@ -49,6 +53,7 @@ void CloseSocket(RawSocket s) { ::close(s); }
 constexpr int kSendFlags = MSG_NOSIGNAL;
 void StartSockets() {}
 void SetNonBlocking(RawSocket s) { ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) | O_NONBLOCK); }
+bool WouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
 #endif
 
 RawSocket Raw(std::intptr_t s) { return static_cast<RawSocket>(s); }
@@ -102,11 +107,41 @@ RawSocket BoundSocket(std::uint16_t& port) {
   return s;
 }
 
-bool SendAll(RawSocket s, std::string_view bytes) {
+// Bytes from the client, appended to `into`: false once it has gone (closed
+// or reset); true also when nothing was there after all.
+bool ReceiveFrom(RawSocket s, std::string& into) {
+  char buffer[4096];
+  const int got = recv(s, buffer, sizeof buffer, 0);
+  if (got > 0) into.append(buffer, static_cast<std::size_t>(got));
+  return got > 0 || (got < 0 && WouldBlock());
+}
+
+// Sends all of bytes on a non-blocking socket. While there is no room it
+// waits for room or for the client to go, and gives up when `stop` is set or
+// after `longest`: a blocking send under Wine is not always woken when the
+// client resets the connection, and would hold the server for ever. What the
+// client sends meanwhile joins `received`.
+bool SendAll(RawSocket s, std::string_view bytes, std::string& received, const std::atomic<bool>& stop,
+             milliseconds longest) {
+  const auto until = Clock::now() + longest;
   while (!bytes.empty()) {
-    const int sent = send(s, bytes.data(), static_cast<int>(bytes.size()), kSendFlags);
-    if (sent <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(sent));
+    if (stop || Clock::now() > until) return false;
+    const int sent = send(s, bytes.data(), static_cast<int>(std::min(bytes.size(), kSendPieceBytes)), kSendFlags);
+    if (sent > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (sent == 0 || !WouldBlock()) return false;
+    fd_set writable, readable;
+    FD_ZERO(&writable);
+    FD_SET(s, &writable);
+    FD_ZERO(&readable);
+    FD_SET(s, &readable);
+    timeval tv = ToTimeval(kStopCheck);
+    if (select(static_cast<int>(s) + 1, &readable, &writable, nullptr, &tv) > 0 && FD_ISSET(s, &readable) &&
+        !ReceiveFrom(s, received)) {
+      return false;
+    }
   }
   return true;
 }
@@ -160,6 +195,7 @@ void ScriptServer::Run() {
     if (!WaitReadable(Raw(listener_), kStopCheck)) continue;
     RawSocket s = accept(Raw(listener_), nullptr, nullptr);
     if (s == kNoSocket) continue;
+    SetNonBlocking(s);
     std::size_t index;
     {
       std::lock_guard lock(mutex_);
@@ -187,16 +223,13 @@ void ScriptServer::Play(std::intptr_t socket, const std::vector<Step>& steps) {
         while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
           if (stop_ || Clock::now() > until) return void(kept_.push_back(socket));
           if (!WaitReadable(s, kStopCheck)) continue;
-          char buffer[4096];
-          const int got = recv(s, buffer, sizeof buffer, 0);
-          if (got <= 0) {  // the client went away: record what came
+          if (!ReceiveFrom(s, pending)) {  // the client went away: record what came
             std::lock_guard lock(mutex_);
             if (!pending.empty()) requests_.push_back(pending);
             changed_.notify_all();
             CloseSocket(s);
             return;
           }
-          pending.append(buffer, static_cast<std::size_t>(got));
         }
         std::lock_guard lock(mutex_);
         requests_.push_back(pending.substr(0, end + 4));
@@ -208,7 +241,9 @@ void ScriptServer::Play(std::intptr_t socket, const std::vector<Step>& steps) {
         const std::size_t piece = step.piece == 0 ? step.bytes.size() : step.piece;
         for (std::size_t at = 0; at < step.bytes.size(); at += piece) {
           if (at > 0 && !Sleep(step.pause)) return void(kept_.push_back(socket));
-          if (!SendAll(s, std::string_view(step.bytes).substr(at, piece))) return void(kept_.push_back(socket));
+          if (!SendAll(s, std::string_view(step.bytes).substr(at, piece), pending, stop_, kLongestWait)) {
+            return void(kept_.push_back(socket));
+          }
         }
         break;
       }
@@ -237,8 +272,8 @@ void ScriptServer::Play(std::intptr_t socket, const std::vector<Step>& steps) {
         const auto until = Clock::now() + kLongestWait;
         while (!stop_ && Clock::now() < until) {
           if (!WaitReadable(s, kStopCheck)) continue;
-          char buffer[4096];
-          if (recv(s, buffer, sizeof buffer, 0) <= 0) break;
+          std::string ignored;
+          if (!ReceiveFrom(s, ignored)) break;
         }
         break;
       }

@@ -9,7 +9,6 @@
 
 #include "balance/cookie_store.h"
 #include "balance/http_limits.h"
-#include "balance/request_failed.h"
 
 namespace {
 
@@ -35,10 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   balance::CookieStore store;
   const auto now = std::chrono::system_clock::now();
-  try {
-    store.Store(setCookies, host, now);
-  } catch (const balance::RequestFailed&) {
-  }
+  store.Store(setCookies, host, now);
   if (store.size() > balance::kMaxCookies) std::abort();
 
   const std::vector<std::string> lines = store.RequestLines(host, now);
