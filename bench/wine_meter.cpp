@@ -141,6 +141,19 @@ struct Child {
   ~Child() { End(); }
 };
 
+// Starts the program and waits for its start-up notice; says why not.
+bool StartUntilFirstBalloon(Child& child, const std::wstring& exe, const std::wstring& mark) {
+  if (!child.Start(exe)) {
+    std::printf("error=cannot_start\n");
+    return false;
+  }
+  if (!WaitBalloon(mark, true, 60000)) {
+    std::printf("error=no_balloon\n");
+    return false;
+  }
+  return true;
+}
+
 double CpuMs(HANDLE process) {
   FILETIME created, exited, kernel, user;
   if (!::GetProcessTimes(process, &created, &exited, &kernel, &user)) return -1;
@@ -198,14 +211,7 @@ void PrintSoakSample(const Child& child, int checks) {
 
 int Soak(const std::wstring& exe, const std::wstring& mark, const std::wstring& windowClass, int checks, int samples) {
   Child child;
-  if (!child.Start(exe)) {
-    std::printf("error=cannot_start\n");
-    return 1;
-  }
-  if (!WaitBalloon(mark, true, 60000)) {
-    std::printf("error=no_balloon\n");
-    return 1;
-  }
+  if (!StartUntilFirstBalloon(child, exe, mark)) return 1;
   ::Sleep(3000);
   const auto windows = WindowsOf(child.info.dwProcessId, windowClass.c_str());
   if (windows.empty()) {
@@ -250,14 +256,7 @@ int Startup(const std::wstring& exe, const std::wstring& mark, DWORD limitMs) {
 int Steady(const std::wstring& exe, const std::wstring& mark, const std::wstring& windowClass, int checks,
            int idleSeconds) {
   Child child;
-  if (!child.Start(exe)) {
-    std::printf("error=cannot_start\n");
-    return 1;
-  }
-  if (!WaitBalloon(mark, true, 60000)) {
-    std::printf("error=no_balloon\n");
-    return 1;
-  }
+  if (!StartUntilFirstBalloon(child, exe, mark)) return 1;
   std::printf("cpu_ms_started=%.1f\n", CpuMs(child.info.hProcess));
   std::fflush(stdout);
   // Time for the caller to read the program as it stands after start-up.
