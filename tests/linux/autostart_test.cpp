@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "linux/desktop_entry.h"
+#include "temp_folder.h"
 
 namespace linux_shell {
 namespace {
@@ -94,15 +95,6 @@ TEST(IsHiddenEntry, ReadsHiddenInTheMainGroupOnly) {
 
 class AutostartEntryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/autostart-test.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_root = pattern;
-  }
-  void TearDown() override {
-    fs::permissions(m_root, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(m_root);
-  }
   static std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -113,7 +105,8 @@ class AutostartEntryTest : public ::testing::Test {
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary) << text;
   }
-  fs::path m_root;
+  const TempFolder m_temp{"autostart-test"};
+  const fs::path& m_root = m_temp.Path();
 };
 
 TEST_F(AutostartEntryTest, CheckingWritesTheEntryUncheckingRemovesIt) {

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <thread>
 
+#include "temp_folder.h"
+
 namespace linux_shell {
 namespace {
 
@@ -36,13 +38,6 @@ TEST(EqualIgnoringAsciiCase, FoldsOnlyAToZ) {
 // its exe link (our own) or only comm, stat and cmdline (another user's).
 class FakeProc : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/fake-proc.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_root = pattern;
-  }
-  void TearDown() override { fs::remove_all(m_root); }
-
   void Process(const std::string& pid, const char* exe, const std::string& comm, char state = 'S',
                const std::string& cmdline = "") {
     const fs::path dir = m_root / pid;
@@ -52,7 +47,8 @@ class FakeProc : public ::testing::Test {
     std::ofstream(dir / "stat") << pid << " (" << comm << ") " << state << " 1 1 1 0 -1";
     std::ofstream(dir / "cmdline", std::ios::binary) << cmdline << std::string(1, '\0') << "--arg" << '\0';
   }
-  fs::path m_root;
+  const TempFolder m_temp{"fake-proc"};
+  const fs::path& m_root = m_temp.Path();
 };
 
 TEST_F(FakeProc, CountsCopiesByExecutableFileNameOfEveryVisibleUser) {
@@ -79,9 +75,6 @@ TEST_F(FakeProc, CountsCopiesByExecutableFileNameOfEveryVisibleUser) {
 class RealProcesses : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/process-rule.XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_dir = pattern;
     // Readable for every user: the check below runs as another user too.
     fs::permissions(m_dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                fs::perms::others_read | fs::perms::others_exec);
@@ -91,7 +84,6 @@ class RealProcesses : public ::testing::Test {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, nullptr, 0);
     }
-    fs::remove_all(m_dir);
   }
   // Starts a copy of sleep under fileName; returns once it runs as that.
   void Start(const std::string& fileName) {
@@ -112,7 +104,8 @@ class RealProcesses : public ::testing::Test {
     }
     FAIL() << fileName << " did not start";
   }
-  fs::path m_dir;
+  const TempFolder m_temp{"process-rule"};
+  const fs::path& m_dir = m_temp.Path();
   std::vector<pid_t> m_children;
 };
 
