@@ -85,6 +85,16 @@ std::u16string DecodeUtf8AsWindows(std::string_view bytes) {
   return text;
 }
 
+bool IsUtf8(std::string_view bytes) {
+  const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = at + bytes.size();
+  while (at < end) {
+    const unsigned char lead = *at++;
+    if (lead >= 0x80 && Utf8Character(lead, at, end) == kBroken) return false;
+  }
+  return true;
+}
+
 std::u16string DecodeUtf7AsWindows(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size());

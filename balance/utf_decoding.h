@@ -14,6 +14,9 @@ namespace balance {
 // with it. Overlong forms, surrogates and values above U+10FFFF are broken.
 std::u16string DecodeUtf8AsWindows(std::string_view bytes);
 
+// True when bytes hold no broken sequence in the sense above.
+bool IsUtf8(std::string_view bytes);
+
 // Never fails: a byte outside a shifted run is its own character, a "+"
 // that starts no run is dropped, and bits left over at the end of a run are
 // dropped.

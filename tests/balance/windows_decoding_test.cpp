@@ -12,6 +12,9 @@
 
 #include "balance/charset.h"
 #include "balance/code_page_tables.h"
+#ifndef _WIN32
+#include "balance/utf_decoding.h"
+#endif
 
 namespace balance {
 namespace {
@@ -131,6 +134,24 @@ TEST(WindowsDecoding, RecordedSequences) {
         << row.name << ", bytes " << row.bytes;
   }
 }
+
+#ifndef _WIN32
+// The native test for well-formed UTF-8 (what a desktop entry must hold)
+// agrees with Windows: a recorded sequence is well-formed exactly when
+// Windows decodes it without a U+FFFD of its own making.
+TEST(WindowsDecoding, Utf8IsWellFormedWhereWindowsFindsNothingBroken) {
+  std::size_t wellFormed = 0, broken = 0;
+  for (const SequenceRow& row : kSequences) {
+    const std::string bytes = Bytes(row.bytes);
+    if (row.page != 65001 || bytes.find("\xEF\xBF\xBD") != std::string::npos) continue;
+    const bool windowsFindsNothingBroken = Units(row.units).find(u'\uFFFD') == std::u16string::npos;
+    EXPECT_EQ(IsUtf8(bytes), windowsFindsNothingBroken) << "bytes " << row.bytes;
+    ++(windowsFindsNothingBroken ? wellFormed : broken);
+  }
+  EXPECT_GT(wellFormed, 10u);
+  EXPECT_GT(broken, 100u);
+}
+#endif
 
 // A charset added to the table must have its Windows results recorded (or
 // a note that the recording system lacks the page).
