@@ -51,8 +51,9 @@ TForm1::TForm1(std::string host)
       // The check runs on the runner's thread; the client is used there only.
       m_checks([this] { return balance::CheckBalance(IdHTTP, m_host); }),
       m_notifier(NoticeIconFor(QString::fromStdString(m_executablePath))) {
+  const QIcon icon = ProgramIcon();
   setWindowTitle(Text(kProgramTitle));
-  setWindowIcon(ProgramIcon());
+  setWindowIcon(icon);
   // A caption and a close box only: no minimize or maximize box.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowOpacity(kFormAlpha / 255.0);
@@ -83,7 +84,7 @@ TForm1::TForm1(std::string host)
   // Qt picks StatusNotifierItem or XEmbed when the icon is made; the same
   // test tells which clicks mean "open the settings".
   m_statusNotifierItem = StatusNotifierHostPresent();
-  TrayIcon1.setIcon(ProgramIcon());
+  TrayIcon1.setIcon(icon);
   TrayIcon1.setToolTip(Text(kTrayHint));
   TrayIcon1.setContextMenu(&AdvPopupMenu1);
   connect(&TrayIcon1, &QSystemTrayIcon::activated, this,
@@ -106,7 +107,6 @@ void TForm1::FormCreate() {
   IdHTTP.ConnectTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
   IdHTTP.ReadTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
   hide();
-  m_state = WindowState::Minimized;
   Timer1Timer();
 }
 
@@ -143,7 +143,6 @@ void TForm1::TrayIcon1DblClick() {
   }
   show();
   setWindowState(windowState() & ~Qt::WindowMinimized);
-  m_state = WindowState::Normal;
   // Opened from the tray, the window would otherwise come up behind the
   // window the user was working in.
   raise();
@@ -151,13 +150,8 @@ void TForm1::TrayIcon1DblClick() {
   check_run.setChecked(AutostartEntry(m_executablePath, UserAutostartFolder()).IsOn());
 }
 
-void TForm1::HideToTray() {
-  hide();
-  m_state = WindowState::Minimized;
-}
-
 void TForm1::Button1Click() {
-  HideToTray();
+  hide();
   TrayIcon1.setVisible(true);
 }
 
@@ -165,7 +159,7 @@ void TForm1::OnMinimize() { Button1Click(); }
 
 void TForm1::closeEvent(QCloseEvent* event) {
   event->ignore();
-  HideToTray();
+  hide();
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -51,9 +51,6 @@ class TForm1 : public QWidget {
   // True while a check waits for the server.
   bool CheckInProgress() const { return m_checks.Busy(); }
 
-  enum class WindowState { Normal, Minimized };
-  WindowState State() const { return m_state; }
-
   // Handlers.
   void FormCreate();
   void Timer1Timer();
@@ -72,7 +69,6 @@ class TForm1 : public QWidget {
 
  private:
   void ShowNotice(const std::u16string& notice);
-  void HideToTray();
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
   std::string m_host;
@@ -80,7 +76,6 @@ class TForm1 : public QWidget {
   bool m_placed = false;
   bool m_statusNotifierItem = false;
   bool m_endAfterFirstNotice = false;
-  WindowState m_state = WindowState::Normal;
 
  public:
   QPushButton Button1;

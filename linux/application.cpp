@@ -53,14 +53,9 @@ Application::~Application() {
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
-  } catch (const std::exception& error) {
-    ShowErrorBox(error);
-  } catch (...) {
-    ShowErrorBox(std::runtime_error("Unknown error"));
-  }
-  return false;
+  bool handled = false;
+  RunHandler([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
 }
 
 void Application::WatchEndSignals() {

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "balance/utf_decoding.h"
+
 namespace linux_shell {
 namespace {
 
@@ -13,38 +15,6 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 }  // namespace
-
-bool IsUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t code = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      length = 2, code = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      length = 3, code = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      length = 4, code = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF.
-    if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10FFFF)) ||
-        (code >= 0xD800 && code <= 0xDFFF))
-      return false;
-    i += length;
-  }
-  return true;
-}
 
 std::string EscapeDesktopString(std::string_view text) {
   std::string out;
@@ -61,7 +31,7 @@ std::string EscapeDesktopString(std::string_view text) {
 }
 
 std::string DesktopExecValue(std::string_view path) {
-  if (!IsUtf8(path)) throw std::invalid_argument("the program's path is not UTF-8: " + std::string(path));
+  if (!balance::IsUtf8(path)) throw std::invalid_argument("the program's path is not UTF-8: " + std::string(path));
   std::string quoted = "\"";
   for (const char c : path) {
     if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';

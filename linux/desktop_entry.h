@@ -16,9 +16,6 @@ std::string DesktopExecValue(std::string_view path);
 // The escapes of a desktop entry's string value.
 std::string EscapeDesktopString(std::string_view text);
 
-// True when text is well-formed UTF-8.
-bool IsUtf8(std::string_view text);
-
 // Whether the [Desktop Entry] group of a desktop entry's text has the key
 // Hidden with the value true, which means the entry is deleted.
 bool IsHiddenEntry(std::string_view text);

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "balance/ascii_text.h"
+
 namespace linux_shell {
 namespace {
 
@@ -53,14 +55,6 @@ std::string ExecutablePath() {
   return path;
 }
 
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
-
 std::string ProcessFileName(const fs::path& processDir) {
   if (IsZombie(processDir)) return {};
   std::error_code error;
@@ -95,7 +89,7 @@ int CountProcessesNamed(std::string_view fileName, const fs::path& procRoot) noe
       if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return std::isdigit(c); }))
         continue;
       // A process that ended while we walk reads as empty: it is not counted.
-      if (EqualIgnoringAsciiCase(ProcessFileName(entry->path()), fileName)) ++count;
+      if (balance::EqualsIgnoringCase(ProcessFileName(entry->path()), fileName)) ++count;
     }
     return count;
   } catch (...) {

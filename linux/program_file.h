@@ -12,10 +12,6 @@ std::string_view ProgramFileName(std::string_view path);
 // The full path of the running executable (/proc/self/exe).
 std::string ExecutablePath();
 
-// Equal after upper-casing the letters a to z only; every other byte is
-// compared as it is.
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
-
 // The file name of the executable that the process behind processDir (a
 // /proc/<pid> folder) runs, as far as this user may read it: from its exe
 // link when readable (own processes), otherwise from comm, which the kernel

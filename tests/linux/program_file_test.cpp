@@ -11,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "balance/ascii_text.h"
 #include "temp_folder.h"
 
 namespace linux_shell {
@@ -27,11 +28,12 @@ TEST(ProgramFileName, IsThePartAfterTheLastSlash) {
   EXPECT_EQ(ProgramFileName(ExecutablePath()), "linux_shell_tests");
 }
 
-TEST(EqualIgnoringAsciiCase, FoldsOnlyAToZ) {
-  EXPECT_TRUE(EqualIgnoringAsciiCase("orvanta-balance", "ORVANTA-Balance"));
-  EXPECT_FALSE(EqualIgnoringAsciiCase("orvanta-balance", "orvanta-balanc"));
-  EXPECT_FALSE(EqualIgnoringAsciiCase("баланс", "БАЛАНС"));
-  EXPECT_TRUE(EqualIgnoringAsciiCase("баланс", "баланс"));
+// The process rule compares file names with the letters a to z folded.
+TEST(ProcessFileNames, CompareWithOnlyAToZFolded) {
+  EXPECT_TRUE(balance::EqualsIgnoringCase("orvanta-balance", "ORVANTA-Balance"));
+  EXPECT_FALSE(balance::EqualsIgnoringCase("orvanta-balance", "orvanta-balanc"));
+  EXPECT_FALSE(balance::EqualsIgnoringCase("баланс", "БАЛАНС"));
+  EXPECT_TRUE(balance::EqualsIgnoringCase("баланс", "баланс"));
 }
 
 // A /proc of our making: what each process shows to a user who may read
