@@ -31,16 +31,13 @@ const IconvPage kIconvPages[] = {
     {1141, "IBM1141"},      {1142, "IBM1142"},      {1143, "IBM1143"},      {1144, "IBM1144"},
     {1145, "IBM1145"},      {1146, "IBM1146"},      {1147, "IBM1147"},      {1148, "IBM1148"},
     {1149, "IBM1149"},
+    // The double-byte pages, for the pairs that their records leave open.
+    {932, "CP932"},         {936, "GBK"},           {949, "CP949"},         {950, "CP950"},
+    {20932, "EUC-JP"},
 };
 
-// iconv's names for the pairs of the double-byte pages.
-const IconvPage kPairPages[] = {
-    {932, "CP932"}, {936, "GBK"}, {949, "CP949"}, {950, "CP950"}, {20932, "EUC-JP"},
-};
-
-template <std::size_t N>
-const char* IconvName(const IconvPage (&pages)[N], unsigned codePage) {
-  for (const IconvPage& page : pages) {
+const char* IconvName(unsigned codePage) {
+  for (const IconvPage& page : kIconvPages) {
     if (page.codePage == codePage) return page.iconvName;
   }
   return nullptr;
@@ -196,26 +193,22 @@ std::u16string DecodeHz(PairDecoder& gb2312, std::string_view bytes) {
 std::optional<std::u16string> DecodeCodePage(unsigned codePage, std::string_view bytes) {
   if (codePage == 65001) return DecodeUtf8AsWindows(bytes);
   if (codePage == 65000) return DecodeUtf7AsWindows(bytes);
-  if (const SingleBytePage* page = FindSingleBytePage(codePage)) return DecodeSingleByte(page->units, bytes);
-  if (codePage == kHebrewLogical) {
-    if (const SingleBytePage* hebrew = FindSingleBytePage(28598)) return DecodeSingleByte(hebrew->units, bytes);
-  }
-  if (codePage == kLatin1Euro) {
-    if (const SingleBytePage* latin1 = FindSingleBytePage(850)) {
-      std::array<char16_t, 256> units = latin1->units;
-      units[0xD5] = u'\u20AC';
-      return DecodeSingleByte(units, bytes);
-    }
+  const unsigned singleBytePage = codePage == kHebrewLogical ? 28598 : codePage == kLatin1Euro ? 850 : codePage;
+  if (const SingleBytePage* page = FindSingleBytePage(singleBytePage)) {
+    if (codePage != kLatin1Euro) return DecodeSingleByte(page->units, bytes);
+    std::array<char16_t, 256> units = page->units;
+    units[0xD5] = u'\u20AC';
+    return DecodeSingleByte(units, bytes);
   }
   const unsigned pairPage = codePage == kHzGb2312 ? 936 : codePage;
   if (const DoubleBytePage* page = FindDoubleBytePage(pairPage)) {
-    const char* iconvName = IconvName(kPairPages, pairPage);
+    const char* iconvName = IconvName(pairPage);
     if (!iconvName) return std::nullopt;
     PairDecoder pairs(*page, iconvName);
     if (!pairs.ok()) return std::nullopt;
     return codePage == kHzGb2312 ? DecodeHz(pairs, bytes) : DecodeDoubleByte(*page, pairs, bytes);
   }
-  const char* iconvName = IconvName(kIconvPages, codePage);
+  const char* iconvName = IconvName(codePage);
   if (!iconvName) return std::nullopt;
   Iconv converter(iconvName);
   if (!converter.ok()) return std::nullopt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "balance/request_failed.h"
 
@@ -17,15 +18,15 @@ struct Wait {
   std::chrono::milliseconds bound;
 
   // The failure for this wait having run out while `awaiting`.
-  RequestFailed Expired(const std::string& awaiting) const {
+  RequestFailed Expired(std::string_view awaiting) const {
     const std::string ms = std::to_string(bound.count()) + " ms";
     switch (onTimeout) {
       case Failure::kConnectTimeout:
-        return {onTimeout, awaiting + ": no answer within the connect time-out of " + ms};
+        return {onTimeout, std::string(awaiting) + ": no answer within the connect time-out of " + ms};
       case Failure::kExchangeTooLong:
-        return {onTimeout, awaiting + ": the exchange ran out of its " + ms};
+        return {onTimeout, std::string(awaiting) + ": the exchange ran out of its " + ms};
       default:
-        return {onTimeout, awaiting + ": nothing within the read time-out of " + ms};
+        return {onTimeout, std::string(awaiting) + ": nothing within the read time-out of " + ms};
     }
   }
 };
@@ -43,7 +44,7 @@ class ExchangeWaits {
   // The next wait under the time-out `each`, whose running out is
   // `ownFailure`; computed now, so that whatever came before (a name lookup)
   // counts. Throws kExchangeTooLong when the exchange has no time left.
-  Wait Next(std::chrono::milliseconds each, Failure ownFailure, const std::string& awaiting) const {
+  Wait Next(std::chrono::milliseconds each, Failure ownFailure, std::string_view awaiting) const {
     const std::chrono::milliseconds left = Left();
     if (left <= std::chrono::milliseconds(0)) throw Wait{left, Failure::kExchangeTooLong, limit_}.Expired(awaiting);
     if (each > std::chrono::milliseconds(0) && each < left) return {each, ownFailure, each};
@@ -51,7 +52,7 @@ class ExchangeWaits {
   }
 
   // Throws kExchangeTooLong when the exchange has no time left.
-  void CheckTimeLeft(const std::string& doing) const {
+  void CheckTimeLeft(std::string_view doing) const {
     (void)Next(std::chrono::milliseconds(0), Failure::kExchangeTooLong, doing);
   }
 

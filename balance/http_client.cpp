@@ -60,7 +60,7 @@ std::string ReplyCharset(const ReplyHead& head, const std::string& previous) {
   return previous;
 }
 
-// Replies that carry no body: one is read only if bytes come at once.
+// Replies that carry no body: what follows their head is dropped.
 bool HasNoBody(int status) { return status == 204 || status == 304 || (status >= 101 && status <= 199); }
 
 // Whether the reply is the balance (true) or a failure. Redirects are not

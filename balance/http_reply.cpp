@@ -272,7 +272,7 @@ void ReplyReader::Take(std::string& into, std::size_t count) {
 
 bool ReplyReader::Fill() {
   if (closed_) return false;
-  static const std::string kAwaiting = "reading the reply";
+  constexpr std::string_view kAwaiting = "reading the reply";
   const Wait wait = exchange_.Next(readTimeout_, Failure::kReadTimeout, kAwaiting);
   switch (ReceiveWithin(wait.length)) {
     case Received::kData:

@@ -14,7 +14,7 @@ enum class Attempt { kData, kClosed, kWouldBlock };
 // share. `waitReadable(left)` waits at most `left` for the socket to turn
 // readable (false: that time passed without it); `tryReceive()` takes what
 // has arrived. A wake-up after which the receive would still block (the
-// system may wake a waiter spuriously, and an interrupted wait is one too)
+// system may wake a waiter spuriously)
 // waits on for what is left, so that kTimedOut always means the whole wait
 // was spent.
 template <typename WaitReadable, typename TryReceive>

@@ -30,13 +30,17 @@ int PollMilliseconds(std::chrono::milliseconds wait) {
   throw RequestFailed(kind, std::string(what) + ": " + std::strerror(error));
 }
 
-// Waits at most `wait` for `events` on fd. True when they came, or when the
-// wait was interrupted (the caller then finds out and waits on).
+// Waits at most `wait` for `events` on fd; an interrupted wait goes on for
+// what is left of it. False when the whole wait passed without them.
 bool PollFor(int fd, short events, std::chrono::milliseconds wait, Failure kind) {
-  pollfd p{fd, events, 0};
-  const int ready = ::poll(&p, 1, PollMilliseconds(wait));
-  if (ready < 0 && errno != EINTR) Fail(kind, "poll", errno);
-  return ready != 0;
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd p{fd, events, 0};
+    const int ready = ::poll(&p, 1, PollMilliseconds(left));
+    if (ready >= 0) return ready > 0;
+    if (errno != EINTR) Fail(kind, "poll", errno);
+  }
 }
 
 class Socket {
@@ -120,16 +124,7 @@ class TcpConnector final : public Connector {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return connection;
     if (errno != EINPROGRESS) Fail(Failure::kConnect, "connect", errno);
 
-    // An interrupted wait is waited again for what is left of it.
-    const auto until = std::chrono::steady_clock::now() + wait.length;
-    for (;;) {
-      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      pollfd p{fd, POLLOUT, 0};
-      const int ready = ::poll(&p, 1, PollMilliseconds(left));
-      if (ready > 0) break;
-      if (ready == 0) throw wait.Expired("connect");
-      if (errno != EINTR) Fail(Failure::kConnect, "poll", errno);
-    }
+    if (!PollFor(fd, POLLOUT, wait.length, Failure::kConnect)) throw wait.Expired("connect");
     int error = 0;
     socklen_t length = sizeof error;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) error = errno;

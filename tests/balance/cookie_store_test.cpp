@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "balance/http_limits.h"
+#include "http_test_support.h"
 
 namespace balance {
 namespace {
 
 using Clock = std::chrono::system_clock;
 using namespace std::chrono_literals;
+using scripted::CookiePairs;
 
 Clock::time_point At(int y, unsigned m, unsigned d, int hh, int mm, int ss) {
   return std::chrono::sys_days(std::chrono::year(y) / m / d) + std::chrono::hours(hh) + std::chrono::minutes(mm) +
@@ -95,13 +97,6 @@ TEST(CookieStore, ExpiryIsCheckedBeforeEachRequest) {
   EXPECT_EQ(store.size(), 1u);
 }
 
-// "name=v" for names prefix + first ... prefix + last.
-std::vector<std::string> Named(std::string_view prefix, std::size_t first, std::size_t last) {
-  std::vector<std::string> pairs;
-  for (std::size_t i = first; i <= last; ++i) pairs.push_back(std::string(prefix) + std::to_string(i) + "=v");
-  return pairs;
-}
-
 // The request lines that send these name=value pairs.
 std::vector<std::string> LinesFor(const std::vector<std::string>& pairs) {
   std::vector<std::string> lines;
@@ -119,19 +114,19 @@ void Store(CookieStore& store, const std::vector<std::string>& setCookies, Clock
 TEST(CookieStore, AtTheBoundTheCookieSetLongestAgoMakesRoom) {
   const Clock::time_point now = At(2026, 12, 14, 8, 0, 0);
   CookieStore store;
-  Store(store, Named("c", 0, kMaxCookies - 1), now);
+  Store(store, CookiePairs(kMaxCookies), now);
   ASSERT_EQ(store.size(), kMaxCookies);
 
   // c0 is set again, so c1 is now the one set longest ago; c0 keeps its place.
   Store(store, {"c0=again", "n1=v"}, now);
   std::vector<std::string> sent = {"c0=again"};
-  for (const std::string& pair : Named("c", 2, kMaxCookies - 1)) sent.push_back(pair);
+  for (const std::string& pair : CookiePairs(kMaxCookies - 2, 2)) sent.push_back(pair);
   sent.push_back("n1=v");
   EXPECT_EQ(store.RequestLines("h", now), LinesFor(sent));
 
   // One reply with more new names than the bound keeps its last ones.
-  Store(store, Named("f", 0, 2 * kMaxCookies), now);
-  EXPECT_EQ(store.RequestLines("h", now), LinesFor(Named("f", kMaxCookies + 1, 2 * kMaxCookies)));
+  Store(store, CookiePairs(2 * kMaxCookies + 1, 0, "f"), now);
+  EXPECT_EQ(store.RequestLines("h", now), LinesFor(CookiePairs(kMaxCookies, kMaxCookies + 1, "f")));
   EXPECT_EQ(store.size(), kMaxCookies);
 }
 
@@ -139,11 +134,11 @@ TEST(CookieStore, ExpiredCookiesMakeRoomBeforeLiveOnes) {
   const Clock::time_point now = At(2026, 12, 14, 8, 0, 0);
   CookieStore store;
   // The expired one is the one set last: it goes, not c1.
-  std::vector<std::string> set = Named("c", 1, kMaxCookies - 1);
+  std::vector<std::string> set = CookiePairs(kMaxCookies - 1, 1);
   set.push_back("short=1; Max-Age=60");
   Store(store, set, now);
   Store(store, {"late=1"}, now + 61s);
-  std::vector<std::string> sent = Named("c", 1, kMaxCookies - 1);
+  std::vector<std::string> sent = CookiePairs(kMaxCookies - 1, 1);
   sent.push_back("late=1");
   EXPECT_EQ(store.RequestLines("h", now + 61s), LinesFor(sent));
 }

@@ -44,10 +44,11 @@ inline std::string Repeated(std::string_view piece, std::size_t times) {
   return out;
 }
 
-// The name=value pairs "c0=v", "c1=v", ... of `count` cookies.
-inline std::vector<std::string> CookiePairs(std::size_t count, std::size_t first = 0) {
+// The name=value pairs "c0=v", "c1=v", ... of `count` cookies (names from
+// prefix + first on).
+inline std::vector<std::string> CookiePairs(std::size_t count, std::size_t first = 0, std::string_view prefix = "c") {
   std::vector<std::string> pairs;
-  for (std::size_t i = first; i < first + count; ++i) pairs.push_back("c" + std::to_string(i) + "=v");
+  for (std::size_t i = first; i < first + count; ++i) pairs.push_back(std::string(prefix) + std::to_string(i) + "=v");
   return pairs;
 }
 
