@@ -47,7 +47,6 @@ MenuPalette PaletteFor(const MenuColours& c, bool highContrast) {
 }
 
 struct PopupMenu::Look {
-  UINT dpi;
   MenuPalette palette;
   UniqueFont normal;
   UniqueFont bold;
@@ -76,7 +75,6 @@ void PopupMenu::AppendItems() {
 
 void PopupMenu::Prepare(UINT dpi) {
   auto look = std::make_unique<Look>();
-  look->dpi = dpi;
   look->palette = PaletteFor(SystemMenuColours(), HighContrastOn());
   // The menu font at this dpi, so the menu scales with its monitor.
   const LOGFONTW menuFont = MenuFontForDpi(dpi);

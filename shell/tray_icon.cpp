@@ -22,7 +22,7 @@ bool TrayIcon::CallShell(DWORD message, NOTIFYICONDATAW& data) { return ::Shell_
 TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell)
     : m_owner(owner),
       m_id(id),
-      m_retryTimerId(retryTimerId),
+      m_retry(owner, retryTimerId, kRetryPeriodMs, false),
       m_icon(icon),
       m_hint(std::move(hint)),
       m_shell(std::move(shell)),
@@ -31,6 +31,9 @@ TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::
       m_taskbarCreated(::RegisterWindowMessageW(L"TaskbarCreated")) {
   const std::u16string_view hint16(reinterpret_cast<const char16_t*>(m_hint.data()), m_hint.size());
   m_hint.resize(balance::CutToUnits(hint16, kHintMaxUnits).size());
+  m_retry.OnTimer = [this] {
+    if (!m_added) Add();
+  };
   Add();
 }
 
@@ -59,11 +62,11 @@ void TrayIcon::Add() {
   // added so that exit removes it.
   if (!added) added = m_shell(NIM_MODIFY, data);
   m_added = added;
-  SetRetrying(!added);
+  m_retry.SetEnabled(!added);
 }
 
 void TrayIcon::Remove() {
-  SetRetrying(false);
+  m_retry.SetEnabled(false);
   if (!m_added) return;
   NOTIFYICONDATAW data = Data(0);
   m_shell(NIM_DELETE, data);
@@ -73,18 +76,6 @@ void TrayIcon::Remove() {
 void TrayIcon::SetVisible(bool visible) {
   if (visible && !m_added) Add();
   if (!visible) Remove();
-}
-
-void TrayIcon::SetRetrying(bool retrying) {
-  if (retrying == m_retrying) return;
-  if (retrying) {
-    // A timer of the owner's window: its WM_TIMER comes through the owner's
-    // message loop to HandleMessage, on the one thread, between other work.
-    m_retrying = ::SetTimer(m_owner, m_retryTimerId, kRetryPeriodMs, nullptr) != 0;
-  } else {
-    ::KillTimer(m_owner, m_retryTimerId);
-    m_retrying = false;
-  }
 }
 
 void TrayIcon::ShowBalloonHint() {
@@ -103,10 +94,7 @@ bool TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     Add();
     return true;
   }
-  if (message == WM_TIMER && wParam == m_retryTimerId) {
-    if (!m_added) Add();
-    return true;
-  }
+  if (message == WM_TIMER && m_retry.HandleTimer(wParam)) return true;
   if (message != kCallbackMessage || wParam != m_id) return false;
   // The classic callback: lParam is the mouse message on the icon.
   switch (static_cast<UINT>(lParam)) {

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "shell/window.h"
+
 namespace shell {
 
 // One icon in the notification area, owned by a window that passes its
@@ -60,17 +62,18 @@ class TrayIcon {
 
  private:
   NOTIFYICONDATAW Data(UINT flags) const;
-  void SetRetrying(bool retrying);
 
   HWND m_owner;
   UINT m_id;
-  UINT_PTR m_retryTimerId;
+  // Runs while the icon is missing. A timer of the owner's window: its
+  // WM_TIMER comes through the owner's message loop to HandleMessage, on the
+  // one thread, between other work.
+  Timer m_retry;
   HICON m_icon;
   std::wstring m_hint;
   ShellCall m_shell;
   UINT m_taskbarCreated;
   bool m_added = false;
-  bool m_retrying = false;
 };
 
 }  // namespace shell

@@ -95,8 +95,9 @@ void CheckBox::SetChecked(bool checked) {
   ::SendMessageW(Handle(), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
-Timer::Timer(HWND owner, UINT_PTR id, UINT intervalMs) : m_owner(owner), m_id(id), m_interval(intervalMs) {
-  SetEnabled(true);
+Timer::Timer(HWND owner, UINT_PTR id, UINT intervalMs, bool enabled)
+    : m_owner(owner), m_id(id), m_interval(intervalMs) {
+  SetEnabled(enabled);
 }
 
 Timer::~Timer() { SetEnabled(false); }

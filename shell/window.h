@@ -82,10 +82,11 @@ class CheckBox : public ButtonControl {
   void SetChecked(bool checked);
 };
 
-// A window timer of its owner window; counts from construction.
+// A window timer of its owner window; counts from construction unless made
+// disabled.
 class Timer {
  public:
-  Timer(HWND owner, UINT_PTR id, UINT intervalMs);
+  Timer(HWND owner, UINT_PTR id, UINT intervalMs, bool enabled = true);
   Timer(const Timer&) = delete;
   Timer& operator=(const Timer&) = delete;
   ~Timer();
