@@ -209,23 +209,33 @@ void PrintSoakSample(const Child& child, int checks) {
   ::Sleep(1000);
 }
 
+// The program's window, where its check timer ticks; null (and said so) when
+// it has none.
+HWND ProgramWindow(const Child& child, const std::wstring& windowClass) {
+  const auto windows = WindowsOf(child.info.dwProcessId, windowClass.c_str());
+  if (!windows.empty()) return windows.front();
+  std::printf("error=no_window\n");
+  return nullptr;
+}
+
+// The check timer's own message, sent, not posted: the tick has been handled
+// (the check made) when this returns true.
+bool SendCheckTick(HWND window) {
+  DWORD_PTR ignored = 0;
+  return ::SendMessageTimeoutW(window, WM_TIMER, kCheckTimerId, 0, SMTO_ABORTIFHUNG, kCheckWaitMs, &ignored) != 0;
+}
+
 int Soak(const std::wstring& exe, const std::wstring& mark, const std::wstring& windowClass, int checks, int samples) {
   Child child;
   if (!StartUntilFirstBalloon(child, exe, mark)) return 1;
   ::Sleep(3000);
-  const auto windows = WindowsOf(child.info.dwProcessId, windowClass.c_str());
-  if (windows.empty()) {
-    std::printf("error=no_window\n");
-    return 1;
-  }
+  const HWND window = ProgramWindow(child, windowClass);
+  if (!window) return 1;
   PrintSoakSample(child, 0);
   const int step = checks >= samples ? checks / samples : 1;
   int handled = 0;
   for (int i = 1; i <= checks; ++i) {
-    // The check timer's own message, sent: the check is over when it returns.
-    DWORD_PTR ignored = 0;
-    if (::SendMessageTimeoutW(windows.front(), WM_TIMER, kCheckTimerId, 0, SMTO_ABORTIFHUNG, kCheckWaitMs, &ignored))
-      ++handled;
+    if (SendCheckTick(window)) ++handled;
     if (i % step == 0 || i == checks) PrintSoakSample(child, i);
   }
   std::printf("ticks_handled=%d\n", handled);
@@ -261,18 +271,11 @@ int Steady(const std::wstring& exe, const std::wstring& mark, const std::wstring
   std::fflush(stdout);
   // Time for the caller to read the program as it stands after start-up.
   ::Sleep(3000);
-  const auto windows = WindowsOf(child.info.dwProcessId, windowClass.c_str());
-  if (windows.empty()) {
-    std::printf("error=no_window\n");
-    return 1;
-  }
+  const HWND window = ProgramWindow(child, windowClass);
+  if (!window) return 1;
   int done = 0;
   for (int i = 0; i < checks; ++i) {
-    // The same message the check timer brings; sent, not posted, so that
-    // the tick has been handled (the check made) when the call returns.
-    DWORD_PTR ignored = 0;
-    if (::SendMessageTimeoutW(windows.front(), WM_TIMER, kCheckTimerId, 0, SMTO_ABORTIFHUNG, kCheckWaitMs, &ignored))
-      ++done;
+    if (SendCheckTick(window)) ++done;
   }
   std::printf("ticks_handled=%d\n", done);
   ::Sleep(2000);
