@@ -121,8 +121,8 @@ void PopupMenu::Popup(HWND owner, POINT at) {
   // One opening at a time: a request that comes while the menu is open (the
   // menu's own message loop passes the window its messages) is dropped.
   if (m_open) return;
-  // The menu opens on the monitor under the pointer, which need not be the
-  // one of the (hidden) owner window.
+  // The menu opens on the monitor of its point (the click's, or the
+  // icon's), which need not be the one of the (hidden) owner window.
   Prepare(DpiAtPoint(at));
   // The system keeps the sizes it measured at an earlier opening; items
   // appended afresh are measured again, at this opening's dpi.
