@@ -84,10 +84,14 @@ TForm1::TForm1(Application& application, std::string host)
   check_run.OnClick = [this] { check_runClick(); };
   Timer1.OnTimer = [this] { Timer1Timer(); };
   TrayIcon1.OnDblClick = [this] { TrayIcon1DblClick(); };
-  TrayIcon1.OnContextPopup = [this] {
-    POINT at{};
-    ::GetCursorPos(&at);
-    AdvPopupMenu1.Popup(Handle(), at);
+  TrayIcon1.OnContextPopup = [this](POINT at) { AdvPopupMenu1.Popup(Handle(), at); };
+  AdvPopupMenu1.OnClose = [this](UINT command, HWND before) {
+    // The menu made the hidden window the foreground window. Unless the
+    // choice shows it, the keyboard goes back to the notification area, or
+    // where the shell does not take it back (Wine), to the window that had
+    // it before the menu.
+    if (command == kN2 || ::IsWindowVisible(Handle())) return;
+    if (!TrayIcon1.ReturnFocus() && before != Handle()) ::SetForegroundWindow(before);
   };
   SetReady();
   FormCreate();
@@ -219,13 +223,15 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       // As a dialog does: the focused control is kept while the window is
       // inactive and given back when it is active again (the default
-      // handling would give the focus to the window itself).
+      // handling would give the focus to the window itself). Not while the
+      // window is hidden: the tray menu makes it the foreground window, and
+      // a key meant for nothing on screen would reach the check box.
       if (LOWORD(wParam) == WA_INACTIVE) {
         const HWND focus = ::GetFocus();
         if (focus && ::IsChild(Handle(), focus)) m_focus = focus;
         return 0;
       }
-      if (m_focus && !HIWORD(wParam)) {
+      if (m_focus && !HIWORD(wParam) && ::IsWindowVisible(Handle())) {
         ::SetFocus(m_focus);
         return 0;
       }

@@ -14,7 +14,9 @@ void Application::Terminate() { ::PostQuitMessage(0); }
 int Application::Run(HWND dialogWindow) {
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    if (dialogWindow && ::IsDialogMessageW(dialogWindow, &msg)) continue;
+    // The dialog keys only while the window is shown: Tab or an arrow key
+    // would otherwise move the focus to a control nobody sees.
+    if (dialogWindow && ::IsWindowVisible(dialogWindow) && ::IsDialogMessageW(dialogWindow, &msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }

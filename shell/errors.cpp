@@ -20,6 +20,29 @@ std::string Narrow(std::wstring_view text) {
   return utf8;
 }
 
+std::wstring WithSystemReason(const wchar_t* text, DWORD code) {
+  std::wstring result(text);
+  if (code == 0) return result;
+  wchar_t reason[512];
+  DWORD length = ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                                  reason, 512, nullptr);
+  // The system's texts end with a line break.
+  while (length > 0 && reason[length - 1] <= L' ') --length;
+  // The code in decimal, as the system's tools give it.
+  wchar_t digits[16];
+  wchar_t* first = digits + 16;
+  do *--first = static_cast<wchar_t>(L'0' + code % 10);
+  while ((code /= 10) != 0);
+  const std::wstring_view number(first, static_cast<std::size_t>(digits + 16 - first));
+  result += L": ";
+  // A code the system has no text for is named by its number alone.
+  if (length == 0) return result.append(L"error ").append(number);
+  result.append(reason, length).append(L" (").append(number).append(L")");
+  return result;
+}
+
+void ThrowLastError(const wchar_t* text) { throw Error(WithSystemReason(text, ::GetLastError())); }
+
 Error::Error(const std::wstring& text) : std::runtime_error(Narrow(text)) {}
 
 std::wstring Error::Text() const { return Widen(what()); }

@@ -20,6 +20,15 @@ class Error : public std::runtime_error {
   std::wstring Text() const;
 };
 
+// text, then the system's own words for the error code (FormatMessageW, in
+// the user's language) and the code itself: "Cannot create the window:
+// Invalid window handle. (1400)". Code 0 (a failure the system gave no
+// reason for) adds nothing.
+std::wstring WithSystemReason(const wchar_t* text, DWORD code);
+// The failure of the Win32 call just made: an Error whose text names the
+// cause, by GetLastError.
+[[noreturn]] void ThrowLastError(const wchar_t* text);
+
 std::wstring Widen(std::string_view utf8);
 std::string Narrow(std::wstring_view text);
 

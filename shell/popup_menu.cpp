@@ -58,7 +58,7 @@ struct PopupMenu::Look {
 };
 
 PopupMenu::PopupMenu(std::vector<MenuItem> items) : m_items(std::move(items)), m_menu(::CreatePopupMenu()) {
-  if (!m_menu) throw Error(L"Cannot create the menu");
+  if (!m_menu) ThrowLastError(L"Cannot create the menu");
   AppendItems();
 }
 
@@ -66,10 +66,20 @@ PopupMenu::~PopupMenu() = default;
 
 void PopupMenu::AppendItems() {
   for (std::size_t i = 0; i < m_items.size(); ++i) {
-    // The item data carries the index into m_items, for measuring and drawing.
-    const UINT flags = MF_OWNERDRAW | (m_items[i].id == 0 ? MF_SEPARATOR : 0);
-    ::AppendMenuW(m_menu.Get(), flags, m_items[i].id, reinterpret_cast<LPCWSTR>(i));
-    if (m_items[i].isDefault) ::SetMenuDefaultItem(m_menu.Get(), m_items[i].id, FALSE);
+    const MenuItem& item = m_items[i];
+    const bool separator = item.id == 0;
+    // Drawn by us, yet with the caption as the item's text: screen readers
+    // say it as the item's name (the system does not draw it). The item
+    // data carries the index into m_items, for measuring and drawing.
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA | (separator ? 0u : MIIM_STRING);
+    info.fType = MFT_OWNERDRAW | (separator ? MFT_SEPARATOR : 0u);
+    info.wID = item.id;
+    info.dwItemData = i;
+    info.dwTypeData = const_cast<wchar_t*>(item.caption.c_str());
+    ::InsertMenuItemW(m_menu.Get(), static_cast<UINT>(i), TRUE, &info);
+    if (item.isDefault) ::SetMenuDefaultItem(m_menu.Get(), item.id, FALSE);
   }
 }
 
@@ -108,8 +118,11 @@ int PopupMenu::FindAccelerator(wchar_t ch) const {
 }
 
 void PopupMenu::Popup(HWND owner, POINT at) {
-  // The menu opens on the monitor under the pointer, which need not be the
-  // one of the (hidden) owner window.
+  // One opening at a time: a request that comes while the menu is open (the
+  // menu's own message loop passes the window its messages) is dropped.
+  if (m_open) return;
+  // The menu opens on the monitor of its point (the click's, or the
+  // icon's), which need not be the one of the (hidden) owner window.
   Prepare(DpiAtPoint(at));
   // The system keeps the sizes it measured at an earlier opening; items
   // appended afresh are measured again, at this opening's dpi.
@@ -117,14 +130,18 @@ void PopupMenu::Popup(HWND owner, POINT at) {
   AppendItems();
   // The menu closes when the user clicks elsewhere only if our window is the
   // foreground window while it is tracked.
+  const HWND before = ::GetForegroundWindow();
   ::SetForegroundWindow(owner);
+  m_open = true;
   const UINT command = static_cast<UINT>(::TrackPopupMenuEx(
       m_menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_BOTTOMALIGN, at.x, at.y, owner, nullptr));
+  m_open = false;
   // Without a message after the menu, a second right-click would open the
   // menu and close it again at once.
   ::PostMessageW(owner, WM_NULL, 0, 0);
   // The fonts live for one opening.
   m_look.reset();
+  if (OnClose) OnClose(command, before);
   if (command == 0) return;
   for (const auto& item : m_items)
     if (item.id == command && item.onClick) item.onClick();
@@ -164,8 +181,8 @@ bool PopupMenu::HandleMessage(HWND owner, UINT message, WPARAM wParam, LPARAM lP
       return true;
     }
     case WM_MENUCHAR: {
-      // Owner-drawn items have no text the system could search for the
-      // accelerator, so it asks us.
+      // A system that does not search the texts of owner-drawn items for
+      // the accelerator (Wine does, before it asks) asks us.
       if (reinterpret_cast<HMENU>(lParam) != m_menu.Get()) return false;
       const int position = FindAccelerator(static_cast<wchar_t>(LOWORD(wParam)));
       result = position < 0 ? MAKELRESULT(0, MNC_IGNORE) : MAKELRESULT(position, MNC_EXECUTE);

@@ -51,7 +51,13 @@ class PopupMenu {
 
   // Opens the menu at a screen point, measured and drawn for the dpi of the
   // monitor there, and runs the chosen item's handler after it has closed.
+  // Does nothing while the menu is open already.
   void Popup(HWND owner, POINT at);
+  // Runs as soon as the menu has closed, before the chosen item's handler:
+  // command is the item's id, or 0 when the menu was closed without a
+  // choice; before, the window that was the foreground window before the
+  // menu made its owner the foreground window.
+  std::function<void(UINT command, HWND before)> OnClose;
 
   // Measures and draws for this dpi, with the system's colours as they are
   // now, until the next call (Popup makes one per opening).
@@ -73,6 +79,7 @@ class PopupMenu {
   UniqueMenu m_menu;
   // Fonts, sizes and colours of the current opening.
   std::unique_ptr<Look> m_look;
+  bool m_open = false;
 };
 
 }  // namespace shell

@@ -17,7 +17,7 @@ std::wstring ExecutablePath() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) throw Error(L"Cannot read the program's path");
+    if (length == 0) ThrowLastError(L"Cannot read the program's path");
     // A full buffer means the path may have been cut: try a larger one.
     if (length < path.size()) {
       path.resize(length);

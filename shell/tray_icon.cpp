@@ -1,5 +1,7 @@
 #include "shell/tray_icon.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 #include <cwchar>
 
@@ -63,6 +65,17 @@ void TrayIcon::Add() {
   if (!added) added = m_shell(NIM_MODIFY, data);
   m_added = added;
   m_retry.SetEnabled(!added);
+  // Version 4 (Windows Vista on): the shell passes the point of each event
+  // and sends WM_CONTEXTMENU and NIN_KEYSELECT for the keyboard. It keeps
+  // the version with the icon only, so it is asked for after every add.
+  NOTIFYICONDATAW version = Data(0);
+  version.uVersion = NOTIFYICON_VERSION_4;
+  m_version4 = added && m_shell(NIM_SETVERSION, version);
+}
+
+bool TrayIcon::ReturnFocus() {
+  NOTIFYICONDATAW data = Data(0);
+  return m_added && m_shell(NIM_SETFOCUS, data);
 }
 
 void TrayIcon::Remove() {
@@ -95,17 +108,36 @@ bool TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return true;
   }
   if (message == WM_TIMER && m_retry.HandleTimer(wParam)) return true;
-  if (message != kCallbackMessage || wParam != m_id) return false;
-  // The classic callback: lParam is the mouse message on the icon.
-  switch (static_cast<UINT>(lParam)) {
+  if (message != kCallbackMessage) return false;
+  UINT event = static_cast<UINT>(lParam);
+  // Version 4: the event and the icon's id in lParam, the point in wParam.
+  // The oldest mode: the id in wParam, the mouse message in lParam, no point.
+  DWORD point = static_cast<DWORD>(wParam);
+  if (m_version4) {
+    if (HIWORD(lParam) != m_id) return false;
+    event = LOWORD(lParam);
+  } else {
+    if (wParam != m_id) return false;
+    point = ::GetMessagePos();
+  }
+  // Signed: a monitor left of or above the primary one has negative coordinates.
+  const POINT at{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+  switch (event) {
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDBLCLK:
       if (OnDblClick) OnDblClick();
       break;
     case WM_RBUTTONUP:
-      if (OnContextPopup) OnContextPopup();
+      // The oldest mode's right-click (and its Enter and Space); version 4
+      // follows the release with WM_CONTEXTMENU.
+      if (!m_version4 && OnContextPopup) OnContextPopup(at);
       break;
+    case WM_CONTEXTMENU:  // right-click, Shift+F10 or the context-menu key
+    case NIN_KEYSELECT:   // Enter or Space on the icon
+      if (OnContextPopup) OnContextPopup(at);
+      break;
+    // NIN_SELECT (a single left click) does nothing, as the click did before.
     default:
       break;
   }

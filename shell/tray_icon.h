@@ -51,13 +51,26 @@ class TrayIcon {
   UINT BalloonTimeout = 5000;
   void ShowBalloonHint();
 
-  // Double-click with any button; release of the right button.
+  // Double-click with any button.
   std::function<void()> OnDblClick;
-  std::function<void()> OnContextPopup;
+  // The menu is asked for: a right-click, or the context-menu key, Enter or
+  // Space on the icon (NIN_KEYSELECT). at: the screen point the shell passes
+  // with the event (where the click was; the icon's corner for a key), or
+  // under a shell that kept the oldest mode, where the pointer was when the
+  // shell sent the click (GetMessagePos), not where it is when the message
+  // is handled.
+  std::function<void(POINT at)> OnContextPopup;
 
-  // True when the message was the icon's (mouse callback, the retry timer,
-  // or the shell's announcement of a new task bar, after which the icon is
-  // added again).
+  // True when the shell took version 4 (NIM_SETVERSION after each add).
+  bool Version4() const { return m_version4; }
+  // Hands the keyboard back to the notification area (NIM_SETFOCUS), as a
+  // menu opened from the icon does when it closes. False if the shell did
+  // not take it.
+  bool ReturnFocus();
+
+  // True when the message was the icon's (callback, the retry timer, or the
+  // shell's announcement of a new task bar, after which the icon is added
+  // again).
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
@@ -74,6 +87,7 @@ class TrayIcon {
   ShellCall m_shell;
   UINT m_taskbarCreated;
   bool m_added = false;
+  bool m_version4 = false;
 };
 
 }  // namespace shell

@@ -18,10 +18,10 @@ Window::Window(const ClassInfo& windowClass, DWORD exStyle, DWORD style, const w
   wc.lpszClassName = windowClass.name;
   // A second window of the same class finds it registered already; that is fine.
   if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw Error(L"Cannot register the window class");
+    ThrowLastError(L"Cannot register the window class");
   m_hwnd = ::CreateWindowExW(exStyle, windowClass.name, caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
-  if (!m_hwnd) throw Error(L"Cannot create the window");
+  if (!m_hwnd) ThrowLastError(L"Cannot create the window");
 }
 
 Window::~Window() {
@@ -59,7 +59,7 @@ ButtonControl::ButtonControl(HWND parent, int id, DWORD style, const wchar_t* ca
   m_hwnd = ::CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
                              nullptr);
-  if (!m_hwnd) throw Error(L"Cannot create a control");
+  if (!m_hwnd) ThrowLastError(L"Cannot create a control");
 }
 
 ButtonControl::~ButtonControl() { ::DestroyWindow(m_hwnd); }

@@ -21,6 +21,12 @@
 //   shell_probe dialogs               caption and texts of visible message boxes
 //   shell_probe end-session           tells the settings window that the user
 //                                     logs off, as Windows does
+//   shell_probe tray-event EVENT X Y  posts the settings window the icon's callback
+//                                     as a version-4 shell sends it: EVENT
+//                                     contextmenu, keyselect or select, at the
+//                                     screen point X,Y
+//   shell_probe foreground            class of the foreground window, and the
+//                                     class and text of the window with the focus
 //
 // Texts are printed in UTF-8, one line each; CR and LF inside a text are
 // written as \r and \n.
@@ -294,6 +300,30 @@ int ToForm(const std::wstring& command, int x, int y) {
   return 2;
 }
 
+int TrayEvent(const std::wstring& name, int x, int y) {
+  const HWND form = FindWindowW(L"TForm1", nullptr);
+  if (!form) return 1;
+  // The program's callback message (WM_APP + 1); version 4 puts the event
+  // and the icon's id in lParam, the point in wParam.
+  constexpr UINT kCallbackMessage = WM_APP + 1;
+  UINT event = 0;
+  if (name == L"contextmenu") event = WM_CONTEXTMENU;
+  else if (name == L"keyselect") event = NIN_KEYSELECT;
+  else if (name == L"select") event = NIN_SELECT;
+  else return 2;
+  return PostMessageW(form, kCallbackMessage, MAKEWPARAM(x, y), MAKELPARAM(event, kTrayIconId)) ? 0 : 1;
+}
+
+int Foreground() {
+  const HWND foreground = GetForegroundWindow();
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  GetGUIThreadInfo(foreground ? GetWindowThreadProcessId(foreground, nullptr) : 0, &gui);
+  Print(L"foreground " + (foreground ? ClassOf(foreground) : std::wstring(L"none")));
+  Print(L"focus " + (gui.hwndFocus ? ClassOf(gui.hwndFocus) + L" " + TextOf(gui.hwndFocus) : std::wstring(L"none")));
+  return 0;
+}
+
 int CheckAutostart(const std::wstring& name) {
   HKEY key = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &key) !=
@@ -328,6 +358,8 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"dialogs") return Dialogs();
   if (command == L"end-session") return EndSession();
   if (command == L"check-autostart" && argc == 3) return CheckAutostart(argv[2]);
+  if (command == L"tray-event" && argc == 5) return TrayEvent(argv[2], _wtoi(argv[3]), _wtoi(argv[4]));
+  if (command == L"foreground") return Foreground();
   if (command == L"move" && argc == 4) return ToForm(command, _wtoi(argv[2]), _wtoi(argv[3]));
   if ((command == L"tray-delete" || command == L"tick" || command == L"minimize" || command == L"show-minimized") &&
       argc == 2)

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "shell/window.h"
 
@@ -26,9 +27,21 @@ struct FakeShell {
   bool addsAnyway = false;  // a failing NIM_ADD puts the icon there all the same (a time-out)
   bool present = false;
   int adds = 0;
+  bool takesVersion4 = true;  // a shell of Windows Vista or later
+  bool takesFocus = true;
+  int version4Sets = 0;       // NIM_SETVERSION with version 4 while the icon is there
+  int focusReturns = 0;
 
-  bool Call(DWORD message, NOTIFYICONDATAW&) {
+  bool Call(DWORD message, NOTIFYICONDATAW& data) {
     switch (message) {
+      case NIM_SETVERSION:
+        if (!present || !takesVersion4 || data.uVersion != NOTIFYICON_VERSION_4) return false;
+        ++version4Sets;
+        return true;
+      case NIM_SETFOCUS:
+        if (!present || !takesFocus) return false;
+        ++focusReturns;
+        return true;
       case NIM_ADD:
         ++adds;
         if (addFailures > 0) {
@@ -125,6 +138,113 @@ TEST_F(OwnerWindow, ANewTaskBarGetsTheIconAtOnce) {
   EXPECT_TRUE(icon.HandleMessage(RegisterWindowMessageW(L"TaskbarCreated"), 0, 0));
   EXPECT_TRUE(shell.present);
   EXPECT_TRUE(icon.Visible());
+}
+
+TEST_F(OwnerWindow, Version4IsAskedForAfterEveryAdd) {
+  FakeShell shell;
+  shell.addFailures = 1;
+  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall());
+  EXPECT_EQ(shell.version4Sets, 0) << "a version set for an icon that is not there";
+  EXPECT_FALSE(icon.Version4());
+  icon.HandleMessage(WM_TIMER, kRetryTimer, 0);  // the retry's add
+  EXPECT_EQ(shell.version4Sets, 1);
+  EXPECT_TRUE(icon.Version4());
+  shell.present = false;  // a new task bar, which knows no icon and no version
+  icon.HandleMessage(RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_EQ(shell.version4Sets, 2);
+  icon.SetVisible(false);
+  icon.SetVisible(true);
+  EXPECT_EQ(shell.version4Sets, 3);
+}
+
+// The callback as a version-4 shell sends it: the event and the icon's id in
+// lParam, the point in wParam.
+struct Callback {
+  UINT event;
+  short x, y;
+  UINT id = 1;
+  WPARAM wParam() const { return MAKEWPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+  LPARAM lParam() const { return MAKELPARAM(event, id); }
+};
+
+TEST_F(OwnerWindow, Version4OpensTheMenuAtThePointTheShellPasses) {
+  FakeShell shell;
+  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall());
+  ASSERT_TRUE(icon.Version4());
+  std::vector<POINT> menus;
+  int doubleClicks = 0;
+  icon.OnContextPopup = [&](POINT at) { menus.push_back(at); };
+  icon.OnDblClick = [&] { ++doubleClicks; };
+  const auto send = [&](const Callback& c) {
+    return icon.HandleMessage(TrayIcon::kCallbackMessage, c.wParam(), c.lParam());
+  };
+  // A right-click: the release, then WM_CONTEXTMENU at the click; one menu.
+  EXPECT_TRUE(send({WM_RBUTTONDOWN, 1000, 740}));
+  EXPECT_TRUE(send({WM_RBUTTONUP, 1000, 740}));
+  EXPECT_TRUE(menus.empty()) << "the menu opened on the release and would open twice";
+  EXPECT_TRUE(send({WM_CONTEXTMENU, 1000, 740}));
+  // Enter or Space on the icon reached by Win+B: the icon's corner.
+  EXPECT_TRUE(send({NIN_KEYSELECT, 996, 730}));
+  // A monitor left of the primary one: negative coordinates.
+  EXPECT_TRUE(send({WM_CONTEXTMENU, -300, 500}));
+  ASSERT_EQ(menus.size(), 3u);
+  EXPECT_EQ(menus[0].x, 1000);
+  EXPECT_EQ(menus[0].y, 740);
+  EXPECT_EQ(menus[1].x, 996);
+  EXPECT_EQ(menus[1].y, 730);
+  EXPECT_EQ(menus[2].x, -300);
+  EXPECT_EQ(menus[2].y, 500);
+  // A single left click selects (NIN_SELECT) and does nothing, as before;
+  // the double-click opens the settings.
+  EXPECT_TRUE(send({WM_LBUTTONUP, 1000, 740}));
+  EXPECT_TRUE(send({NIN_SELECT, 1000, 740}));
+  EXPECT_EQ(menus.size(), 3u);
+  EXPECT_EQ(doubleClicks, 0);
+  EXPECT_TRUE(send({WM_LBUTTONDBLCLK, 1000, 740}));
+  EXPECT_EQ(doubleClicks, 1);
+  // Another icon's callback is not this one's.
+  EXPECT_FALSE(send({WM_CONTEXTMENU, 1000, 740, 2}));
+  EXPECT_EQ(menus.size(), 3u);
+}
+
+TEST_F(OwnerWindow, TheOldestModeOpensTheMenuWhereTheClickWas) {
+  // A shell that keeps the oldest mode: the id in wParam, the mouse message
+  // in lParam, no point. The point is where the pointer was when the shell
+  // sent the click, even when the message waited in the queue (behind a
+  // check) while the pointer moved on.
+  FakeShell shell;
+  shell.takesVersion4 = false;
+  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall());
+  ASSERT_FALSE(icon.Version4());
+  std::vector<POINT> menus;
+  icon.OnContextPopup = [&](POINT at) { menus.push_back(at); };
+  ASSERT_TRUE(SetCursorPos(300, 200));
+  ASSERT_TRUE(PostMessageW(m_owner, TrayIcon::kCallbackMessage, 1, WM_RBUTTONUP));
+  ASSERT_TRUE(SetCursorPos(20, 30));
+  POINT now{};
+  GetCursorPos(&now);
+  ASSERT_EQ(now.x, 20) << "the pointer cannot be moved here";
+  MSG msg{};
+  ASSERT_TRUE(PeekMessageW(&msg, m_owner, TrayIcon::kCallbackMessage, TrayIcon::kCallbackMessage, PM_REMOVE));
+  EXPECT_TRUE(icon.HandleMessage(msg.message, msg.wParam, msg.lParam));
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].x, 300);
+  EXPECT_EQ(menus[0].y, 200);
+  // The version-4 form of the callback is not this mode's.
+  EXPECT_FALSE(icon.HandleMessage(TrayIcon::kCallbackMessage, MAKEWPARAM(5, 5), MAKELPARAM(WM_CONTEXTMENU, 1)));
+  EXPECT_EQ(menus.size(), 1u);
+}
+
+TEST_F(OwnerWindow, TheKeyboardIsHandedBackToTheNotificationArea) {
+  FakeShell shell;
+  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall());
+  EXPECT_TRUE(icon.ReturnFocus());
+  EXPECT_EQ(shell.focusReturns, 1);
+  shell.takesFocus = false;  // a shell without NIM_SETFOCUS (Wine's)
+  EXPECT_FALSE(icon.ReturnFocus());
+  icon.SetVisible(false);
+  shell.takesFocus = true;
+  EXPECT_FALSE(icon.ReturnFocus()) << "the focus handed to an icon that is not there";
 }
 
 TEST_F(OwnerWindow, ATimerTurnedOffAndOnStartsItsPeriodAfresh) {

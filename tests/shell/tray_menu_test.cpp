@@ -26,6 +26,27 @@ TEST(TrayMenu, AcceleratorsFindTheirItemInEitherCase) {
   EXPECT_EQ(GetMenuItemCount(menu.Handle()), 4);
 }
 
+TEST(TrayMenu, EachItemKeepsItsCaptionAsTextForScreenReaders) {
+  // What a screen reader reads through the menu's accessibility: the item's
+  // text. The items stay owner-drawn, with their index as the item data.
+  const PopupMenu menu(kTrayItems);
+  const wchar_t* const texts[] = {L"&Баланс", L"", L"Настройки", L"&Выход"};
+  ASSERT_EQ(GetMenuItemCount(menu.Handle()), 4);
+  for (UINT i = 0; i < 4; ++i) {
+    wchar_t text[64] = {};
+    GetMenuStringW(menu.Handle(), i, text, 64, MF_BYPOSITION);
+    EXPECT_STREQ(text, texts[i]) << i;
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA;
+    ASSERT_TRUE(GetMenuItemInfoW(menu.Handle(), i, TRUE, &info)) << i;
+    EXPECT_TRUE(info.fType & MFT_OWNERDRAW) << i;
+    EXPECT_EQ((info.fType & MFT_SEPARATOR) != 0, i == 1) << i;
+    EXPECT_EQ(info.wID, kTrayItems[i].id) << i;
+    EXPECT_EQ(info.dwItemData, i) << i;
+  }
+}
+
 // Relative luminance and contrast ratio as the accessibility guidelines
 // (WCAG 2) define them: 1 for equal colours, 21 for black on white.
 double Luminance(COLORREF colour) {
