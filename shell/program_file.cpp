@@ -35,19 +35,32 @@ bool EqualIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
   return true;
 }
 
-int CountProcessesNamed(std::wstring_view fileName) noexcept {
+bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self) {
   // TH32CS_SNAPPROCESS lists every process in the system, not only ours, so a
-  // copy started by another user counts too.
+  // copy started by another user is found too.
   const UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return 0;
+  if (!snapshot) return false;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  int count = 0;
   for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more; more = ::Process32NextW(snapshot.Get(), &entry)) {
     entry.szExeFile[MAX_PATH - 1] = L'\0';
-    if (EqualIgnoringAsciiCase(ProgramFileName(entry.szExeFile), fileName)) ++count;
+    if (!EqualIgnoringAsciiCase(ProgramFileName(entry.szExeFile), fileName)) continue;
+    // One copy at a time: the first earlier one decides, and no list is kept.
+    const balance::RunningCopy copy = CopyOfProcess(entry.th32ProcessID);
+    if (balance::EarlierCopyRuns({&copy, 1}, self)) return true;
   }
-  return count;
+  return false;
+}
+
+balance::RunningCopy CopyOfProcess(std::uint32_t processId) noexcept {
+  balance::RunningCopy copy{0, processId};
+  // The limited right is all that GetProcessTimes needs, and the most that a
+  // process of another user or of higher integrity is likely to grant.
+  const UniqueKernelHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (process && ::GetProcessTimes(process.Get(), &created, &exited, &kernel, &user))
+    copy.startTime = (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+  return copy;
 }
 
 }  // namespace shell
