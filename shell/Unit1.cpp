@@ -129,7 +129,8 @@ void TForm1::FormCreate() {
 }
 
 bool TForm1::processExists(const std::wstring& exeFileName) {
-  return EarlierCopyRunsNamed(exeFileName, CopyOfProcess(::GetCurrentProcessId()));
+  // This process has not ended, so its copy is always read.
+  return EarlierCopyRunsNamed(exeFileName, *CopyOfProcess(::GetCurrentProcessId()));
 }
 
 void TForm1::Timer1Timer() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,7 @@ bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self)
 // A process as the one-copy rule sees it: its id and its creation time
 // (GetProcessTimes, in 100 ns units since 1601), or a start time of 0 when
 // the process cannot be opened or read, as another user's process cannot.
-balance::RunningCopy CopyOfProcess(std::uint32_t processId) noexcept;
+// Nothing when the process has ended (it may have since the list was read).
+std::optional<balance::RunningCopy> CopyOfProcess(std::uint32_t processId) noexcept;
 
 }  // namespace shell

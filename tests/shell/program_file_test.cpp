@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,18 +55,17 @@ std::uint64_t Now() {
   return (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
 }
 
-TEST(CopyOfProcess, ReadsTheCreationTimeOrZeroWhereTheProcessCannotBeOpened) {
-  const balance::RunningCopy self = CopyOfProcess(GetCurrentProcessId());
-  EXPECT_EQ(self.processId, GetCurrentProcessId());
-  EXPECT_NE(self.startTime, 0u);
-  EXPECT_EQ(self.startTime, StartTimeOf(GetCurrentProcess()));
-  EXPECT_LT(self.startTime, Now());
+TEST(CopyOfProcess, ReadsTheCreationTimeOfAProcessThatRuns) {
+  const std::optional<balance::RunningCopy> self = CopyOfProcess(GetCurrentProcessId());
+  ASSERT_TRUE(self.has_value());
+  EXPECT_EQ(self->processId, GetCurrentProcessId());
+  EXPECT_NE(self->startTime, 0u);
+  EXPECT_EQ(self->startTime, StartTimeOf(GetCurrentProcess()));
+  EXPECT_LT(self->startTime, Now());
 
-  // No process has id 0 that OpenProcess opens: read as started at 0, as
-  // another user's process is, which every copy counts as earlier.
-  const balance::RunningCopy unreadable = CopyOfProcess(0);
-  EXPECT_EQ(unreadable.startTime, 0u);
-  EXPECT_EQ(unreadable.processId, 0u);
+  // No process has id 0 that OpenProcess opens: as for a process that ended
+  // after the list was read, there is no copy.
+  EXPECT_FALSE(CopyOfProcess(0).has_value());
 }
 
 // Copies of a helper that sleeps, started under chosen file names.
@@ -142,6 +142,19 @@ TEST_F(ProcessCopies, AreFoundByFileNameAlone) {
   EXPECT_TRUE(EarlierCopyRunsNamed(upper, startingNow()));
 }
 
+TEST_F(ProcessCopies, OneThatHasEndedIsNone) {
+  const std::wstring name = Name(L"copy_");
+  const HANDLE ended = Start(L"a\\" + name);
+  ASSERT_NE(ended, nullptr);
+  ASSERT_TRUE(CopyOfProcess(GetProcessId(ended)).has_value());
+  // Ended, but kept as an object by the handle held here: it still has its
+  // id and its times, and is no copy.
+  TerminateProcess(ended, 0);
+  ASSERT_EQ(WaitForSingleObject(ended, 10000), WAIT_OBJECT_0);
+  EXPECT_FALSE(CopyOfProcess(GetProcessId(ended)).has_value());
+  EXPECT_FALSE(EarlierCopyRunsNamed(name, balance::RunningCopy{Now(), GetCurrentProcessId()}));
+}
+
 TEST_F(ProcessCopies, OfTwoCopiesOnlyTheLaterOneFindsAnEarlier) {
   const std::wstring name = Name(L"copy_");
   const HANDLE first = Start(L"a\\" + name);
@@ -154,7 +167,8 @@ TEST_F(ProcessCopies, OfTwoCopiesOnlyTheLaterOneFindsAnEarlier) {
   const HANDLE second = Start(L"b\\" + name);
   ASSERT_NE(second, nullptr);
 
-  const balance::RunningCopy a = CopyOfProcess(GetProcessId(first)), b = CopyOfProcess(GetProcessId(second));
+  const balance::RunningCopy a = CopyOfProcess(GetProcessId(first)).value_or(balance::RunningCopy{});
+  const balance::RunningCopy b = CopyOfProcess(GetProcessId(second)).value_or(balance::RunningCopy{});
   EXPECT_EQ(a.startTime, firstStarted);
   EXPECT_EQ(b.startTime, StartTimeOf(second));
   ASSERT_LT(a.startTime, b.startTime);
