@@ -77,9 +77,10 @@ bool RequestFrameScaling(HWND window) {
   using GetThreadDpiAwarenessContextFn = HANDLE WINAPI();
   using AreDpiAwarenessContextsEqualFn = BOOL WINAPI(HANDLE, HANDLE);
   using EnableNonClientDpiScalingFn = BOOL WINAPI(HWND);
-  const auto current = Find<GetThreadDpiAwarenessContextFn>(User32(), "GetThreadDpiAwarenessContext");
-  const auto equal = Find<AreDpiAwarenessContextsEqualFn>(User32(), "AreDpiAwarenessContextsEqual");
-  const auto enable = Find<EnableNonClientDpiScalingFn>(User32(), "EnableNonClientDpiScaling");
+  const HMODULE user32 = User32();
+  const auto current = Find<GetThreadDpiAwarenessContextFn>(user32, "GetThreadDpiAwarenessContext");
+  const auto equal = Find<AreDpiAwarenessContextsEqualFn>(user32, "AreDpiAwarenessContextsEqual");
+  const auto enable = Find<EnableNonClientDpiScalingFn>(user32, "EnableNonClientDpiScaling");
   // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE, which the headers hold back
   // below Windows 10. The thread's own context is another value of the same
   // meaning, so only AreDpiAwarenessContextsEqual can compare the two.
