@@ -132,7 +132,10 @@ void TForm1::FormCreate() {
   Timer1Timer();
 }
 
-bool TForm1::processExists(const std::wstring& exeFileName) { return CountProcessesNamed(exeFileName) > 1; }
+bool TForm1::processExists(const std::wstring& exeFileName) {
+  // This process has not ended, so its copy is always read.
+  return EarlierCopyRunsNamed(exeFileName, *CopyOfProcess(::GetCurrentProcessId()));
+}
 
 void TForm1::Timer1Timer() {
   const std::u16string notice = balance::CheckBalance(IdHTTP, m_host);

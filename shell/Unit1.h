@@ -48,7 +48,9 @@ class TForm1 : public Window {
   TForm1(Application& application, std::string host);
   ~TForm1() override;
 
-  // True when more than one running process has this file name.
+  // True when a process of this file name that started before this one runs
+  // (of two started at the same moment, the one with the lower id counts as
+  // earlier). Counting alone would end both of two copies started together.
   bool processExists(const std::wstring& exeFileName);
 
   // Handlers.

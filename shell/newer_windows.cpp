@@ -73,6 +73,24 @@ void fallback::AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle) {
   ::AdjustWindowRectEx(&rect, style, FALSE, exStyle);
 }
 
+bool RequestFrameScaling(HWND window) {
+  using GetThreadDpiAwarenessContextFn = HANDLE WINAPI();
+  using AreDpiAwarenessContextsEqualFn = BOOL WINAPI(HANDLE, HANDLE);
+  using EnableNonClientDpiScalingFn = BOOL WINAPI(HWND);
+  const HMODULE user32 = User32();
+  const auto current = Find<GetThreadDpiAwarenessContextFn>(user32, "GetThreadDpiAwarenessContext");
+  const auto equal = Find<AreDpiAwarenessContextsEqualFn>(user32, "AreDpiAwarenessContextsEqual");
+  const auto enable = Find<EnableNonClientDpiScalingFn>(user32, "EnableNonClientDpiScaling");
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE, which the headers hold back
+  // below Windows 10. The thread's own context is another value of the same
+  // meaning, so only AreDpiAwarenessContextsEqual can compare the two.
+  const auto perMonitorV1 = reinterpret_cast<HANDLE>(-3);
+  if (!current || !equal || !enable || !equal(current(), perMonitorV1)) return false;
+  // Should the request fail, the frame stays as it was: nothing better to do.
+  enable(window);
+  return true;
+}
+
 LOGFONTW MenuFontForDpi(UINT dpi) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;

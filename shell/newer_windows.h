@@ -24,6 +24,17 @@ UINT DpiAtPoint(POINT point);
 // frame is that of the system's dpi.
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle, UINT dpi);
 
+// Asks for the frame of a window being created (from its WM_NCCREATE) to
+// scale with its monitor's dpi, where the system would otherwise draw it at
+// the log-on dpi on every monitor: under per-monitor awareness v1, the only
+// kind Windows 10 1607 knows (it takes v1 from the manifest), by
+// EnableNonClientDpiScaling (1607). AdjustWindowRectExForDpi then measures
+// the frame the window gets. Under v2 the frame scales by itself; unaware and
+// system-aware windows have one dpi; Windows 8.1's v1 cannot ask, and there
+// the fallback of AdjustWindowRectForDpi measures the unscaled frame it
+// draws. Returns whether it asked (whatever the answer).
+bool RequestFrameScaling(HWND window);
+
 // The menu font at a dpi: from SystemParametersInfoForDpi (Windows 10 1607),
 // else from SystemParametersInfoW at the system's dpi, scaled to `dpi`.
 LOGFONTW MenuFontForDpi(UINT dpi);

@@ -35,19 +35,40 @@ bool EqualIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
   return true;
 }
 
-int CountProcessesNamed(std::wstring_view fileName) noexcept {
+bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self) {
   // TH32CS_SNAPPROCESS lists every process in the system, not only ours, so a
-  // copy started by another user counts too.
+  // copy started by another user is found too.
   const UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return 0;
+  if (!snapshot) return false;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
-  int count = 0;
   for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more; more = ::Process32NextW(snapshot.Get(), &entry)) {
     entry.szExeFile[MAX_PATH - 1] = L'\0';
-    if (EqualIgnoringAsciiCase(ProgramFileName(entry.szExeFile), fileName)) ++count;
+    if (!EqualIgnoringAsciiCase(ProgramFileName(entry.szExeFile), fileName)) continue;
+    // One copy at a time: the first earlier one decides, and no list is kept.
+    const auto copy = CopyOfProcess(entry.th32ProcessID);
+    if (copy && balance::EarlierCopyRuns({&*copy, 1}, self)) return true;
   }
-  return count;
+  return false;
+}
+
+std::optional<balance::RunningCopy> CopyOfProcess(std::uint32_t processId) noexcept {
+  balance::RunningCopy copy{0, processId};
+  // The limited right is all that GetProcessTimes needs, and the most that a
+  // process of another user or of higher integrity is likely to grant.
+  const UniqueKernelHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  // No such process: it ended after the process list was read. A copy that
+  // saw the other copy of a simultaneous start end would otherwise count it
+  // as earlier and end too.
+  if (!process && ::GetLastError() == ERROR_INVALID_PARAMETER) return std::nullopt;
+  // Filled in by GetProcessTimes, and read only when it succeeds.
+  FILETIME created, exited, kernel, user;
+  if (process && ::GetProcessTimes(process.Get(), &created, &exited, &kernel, &user)) {
+    // An exit time: ended, though still listed while the system tears it down.
+    if (exited.dwLowDateTime | exited.dwHighDateTime) return std::nullopt;
+    copy.startTime = (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+  }
+  return copy;
 }
 
 }  // namespace shell

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "balance/running_copies.h"
 
 namespace shell {
 
@@ -16,9 +20,16 @@ std::wstring ExecutablePath();
 // is compared as it is.
 bool EqualIgnoringAsciiCase(std::wstring_view a, std::wstring_view b);
 
-// How many running processes (of any user) have an executable whose file
-// name equals fileName, letters a to z compared without case. 0 when the
-// process list cannot be read.
-int CountProcessesNamed(std::wstring_view fileName) noexcept;
+// Whether a running process (of any user) whose executable has the file name
+// fileName, letters a to z compared without case, started before self (the
+// one-copy rule of balance/running_copies.h; self itself, found in the list
+// by its id, does not count). False when the process list cannot be read.
+bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self);
+
+// A process as the one-copy rule sees it: its id and its creation time
+// (GetProcessTimes, in 100 ns units since 1601), or a start time of 0 when
+// the process cannot be opened or read, as another user's process cannot.
+// Nothing when the process has ended (it may have since the list was read).
+std::optional<balance::RunningCopy> CopyOfProcess(std::uint32_t processId) noexcept;
 
 }  // namespace shell

@@ -52,6 +52,8 @@ inline void CloseRegistryKey(HKEY h) { ::RegCloseKey(h); }
 // Kernel objects that report failure as INVALID_HANDLE_VALUE (snapshots, files).
 inline bool IsNoFileHandle(HANDLE h) { return h == nullptr || h == INVALID_HANDLE_VALUE; }
 using UniqueFileHandle = Owned<HANDLE, CloseKernelHandle, IsNoFileHandle>;
+// Kernel objects that report failure as nullptr (processes).
+using UniqueKernelHandle = Owned<HANDLE, CloseKernelHandle>;
 using UniqueFont = Owned<HFONT, DeleteGdiObject>;
 using UniqueIcon = Owned<HICON, DestroyIconHandle>;
 using UniqueMenu = Owned<HMENU, DestroyMenuHandle>;

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "shell/errors.h"
+#include "shell/newer_windows.h"
 
 namespace shell {
 
@@ -41,6 +42,9 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
     auto* self = static_cast<Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     self->m_hwnd = hwnd;
     ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    // Only now can the frame be made to follow the monitor's dpi (Windows 10
+    // 1607), so that the size computed for it is the size it gets.
+    RequestFrameScaling(hwnd);
   }
   auto* self = reinterpret_cast<Window*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (!self || !self->m_ready) return ::DefWindowProcW(hwnd, message, wParam, lParam);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,13 +43,38 @@ TEST(ProgramFileName, EqualityIgnoresTheCaseOfLatinLettersOnly) {
   EXPECT_FALSE(EqualIgnoringAsciiCase(L"balance.exe", L"balance_exe"));
 }
 
+std::uint64_t StartTimeOf(HANDLE process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
+std::uint64_t Now() {
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  return (std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime;
+}
+
+TEST(CopyOfProcess, ReadsTheCreationTimeOfAProcessThatRuns) {
+  const std::optional<balance::RunningCopy> self = CopyOfProcess(GetCurrentProcessId());
+  ASSERT_TRUE(self.has_value());
+  EXPECT_EQ(self->processId, GetCurrentProcessId());
+  EXPECT_NE(self->startTime, 0u);
+  EXPECT_EQ(self->startTime, StartTimeOf(GetCurrentProcess()));
+  EXPECT_LT(self->startTime, Now());
+
+  // No process has id 0 that OpenProcess opens: as for a process that ended
+  // after the list was read, there is no copy.
+  EXPECT_FALSE(CopyOfProcess(0).has_value());
+}
+
 // Copies of a helper that sleeps, started under chosen file names.
-class ProcessCount : public ::testing::Test {
+class ProcessCopies : public ::testing::Test {
  protected:
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    m_dir = std::wstring(temp) + L"orvanta_count_" + std::to_wstring(GetCurrentProcessId());
+    m_dir = std::wstring(temp) + L"orvanta_copies_" + std::to_wstring(GetCurrentProcessId());
     CreateDirectoryW(m_dir.c_str(), nullptr);
     CreateDirectoryW((m_dir + L"\\a").c_str(), nullptr);
     CreateDirectoryW((m_dir + L"\\b").c_str(), nullptr);
@@ -65,17 +92,25 @@ class ProcessCount : public ::testing::Test {
     RemoveDirectoryW(m_dir.c_str());
   }
 
-  void Start(const std::wstring& relativePath) {
+  // The started process's handle, for the test to read its start time.
+  HANDLE Start(const std::wstring& relativePath) {
     const std::wstring path = m_dir + L"\\" + relativePath;
-    ASSERT_TRUE(CopyFileW(SleeperPath().c_str(), path.c_str(), FALSE)) << GetLastError();
+    if (!CopyFileW(SleeperPath().c_str(), path.c_str(), FALSE)) {
+      ADD_FAILURE() << "copying the sleeper failed: " << GetLastError();
+      return nullptr;
+    }
     m_files.push_back(path);
     std::wstring commandLine = L"\"" + path + L"\" 60";
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+      ADD_FAILURE() << "starting the sleeper failed: " << GetLastError();
+      return nullptr;
+    }
     m_processes.push_back(process);
+    return process.hProcess;
   }
 
   // A unique name per test run, so no stray process of another run counts.
@@ -89,30 +124,60 @@ class ProcessCount : public ::testing::Test {
   std::vector<PROCESS_INFORMATION> m_processes;
 };
 
-TEST_F(ProcessCount, CountsProcessesByFileNameAlone) {
+TEST_F(ProcessCopies, AreFoundByFileNameAlone) {
+  // A copy starting now: every copy that runs started before it.
+  const auto startingNow = [] { return balance::RunningCopy{Now(), GetCurrentProcessId()}; };
   const std::wstring name = Name(L"copy_");
-  EXPECT_EQ(CountProcessesNamed(name), 0);
+  EXPECT_FALSE(EarlierCopyRunsNamed(name, startingNow()));
 
+  // The same program under another file name is no copy.
+  Start(L"b\\" + Name(L"other_"));
+  EXPECT_FALSE(EarlierCopyRunsNamed(name, startingNow()));
+
+  // Any folder, the name in any case of its Latin letters.
   Start(L"a\\" + name);
-  EXPECT_EQ(CountProcessesNamed(name), 1);  // one copy: runs alone
-
-  // Another folder, same file name: a second copy, whatever the case.
-  Start(L"b\\" + name);
-  EXPECT_EQ(CountProcessesNamed(name), 2);
+  EXPECT_TRUE(EarlierCopyRunsNamed(name, startingNow()));
   std::wstring upper = name;
   for (auto& c : upper) c = static_cast<wchar_t>(towupper(c));
-  EXPECT_EQ(CountProcessesNamed(upper), 2);
-
-  // The same program under another file name is not counted.
-  Start(L"a\\" + Name(L"other_"));
-  EXPECT_EQ(CountProcessesNamed(name), 2);
-  EXPECT_EQ(CountProcessesNamed(Name(L"other_")), 1);
+  EXPECT_TRUE(EarlierCopyRunsNamed(upper, startingNow()));
 }
 
-TEST_F(ProcessCount, FindsTheRunningTestItself) {
-  wchar_t path[MAX_PATH];
-  GetModuleFileNameW(nullptr, path, MAX_PATH);
-  EXPECT_GE(CountProcessesNamed(std::wstring(ProgramFileName(path))), 1);
+TEST_F(ProcessCopies, OneThatHasEndedIsNone) {
+  const std::wstring name = Name(L"copy_");
+  const HANDLE ended = Start(L"a\\" + name);
+  ASSERT_NE(ended, nullptr);
+  ASSERT_TRUE(CopyOfProcess(GetProcessId(ended)).has_value());
+  // Ended, but kept as an object by the handle held here: it still has its
+  // id and its times, and is no copy.
+  TerminateProcess(ended, 0);
+  ASSERT_EQ(WaitForSingleObject(ended, 10000), WAIT_OBJECT_0);
+  EXPECT_FALSE(CopyOfProcess(GetProcessId(ended)).has_value());
+  EXPECT_FALSE(EarlierCopyRunsNamed(name, balance::RunningCopy{Now(), GetCurrentProcessId()}));
+}
+
+TEST_F(ProcessCopies, OfTwoCopiesOnlyTheLaterOneFindsAnEarlier) {
+  const std::wstring name = Name(L"copy_");
+  const HANDLE first = Start(L"a\\" + name);
+  ASSERT_NE(first, nullptr);
+  // The second starts only once the clock has moved past the first's start,
+  // so that their start times differ (equal ones are ordered by id, as the
+  // rule's own table shows).
+  const std::uint64_t firstStarted = StartTimeOf(first);
+  for (int i = 0; i < 500 && Now() <= firstStarted; ++i) Sleep(10);
+  const HANDLE second = Start(L"b\\" + name);
+  ASSERT_NE(second, nullptr);
+
+  const balance::RunningCopy a = CopyOfProcess(GetProcessId(first)).value_or(balance::RunningCopy{});
+  const balance::RunningCopy b = CopyOfProcess(GetProcessId(second)).value_or(balance::RunningCopy{});
+  EXPECT_EQ(a.startTime, firstStarted);
+  EXPECT_EQ(b.startTime, StartTimeOf(second));
+  ASSERT_LT(a.startTime, b.startTime);
+
+  // Each finds the other and itself in the process list: only the later one
+  // ends, so one copy stays. (Counting two processes of the name, both would
+  // end.)
+  EXPECT_FALSE(EarlierCopyRunsNamed(name, a));
+  EXPECT_TRUE(EarlierCopyRunsNamed(name, b));
 }
 
 }  // namespace
