@@ -175,7 +175,16 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::check_runClick() {
-  AutostartEntry(m_executablePath, UserAutostartFolder()).Set(check_run.isChecked());
+  const AutostartEntry entry(m_executablePath, UserAutostartFolder());
+  try {
+    entry.Set(check_run.isChecked());
+  } catch (...) {
+    // After any click the box shows the entry in force, also when the
+    // write failed; the error box then says why.
+    check_run.setChecked(entry.IsOn());
+    throw;
+  }
+  check_run.setChecked(entry.IsOn());
 }
 
 void TForm1::N1Click() {
