@@ -6,6 +6,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -54,7 +55,9 @@ TForm1::TForm1(std::string host)
   const QIcon icon = ProgramIcon();
   setWindowTitle(Text(kProgramTitle));
   setWindowIcon(icon);
-  // A caption and a close box only: no minimize or maximize box.
+  // A caption and a close box only: no minimize or maximize box. A window,
+  // not a dialog, to the window manager: a dialog without a parent is made
+  // transient for the program, and task bars leave such windows out.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowOpacity(kFormAlpha / 255.0);
   auto* layout = new QHBoxLayout(this);
@@ -63,8 +66,10 @@ TForm1::TForm1(std::string host)
   layout->addWidget(&Button1);
   // The size the desktop's font and scale call for, and not resizable.
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  // Not a tab stop, as in the Windows program; a click still focuses it.
+  // Not a tab stop, as in the Windows program; a click, its mnemonic and
+  // the opening of the window focus it.
   check_run.setFocusPolicy(Qt::ClickFocus);
+  check_run.installEventFilter(this);
   Button1.setDefault(true);
 
   // clicked, unlike toggled, comes from the user only: setting the box from
@@ -147,6 +152,8 @@ void TForm1::TrayIcon1DblClick() {
   // window the user was working in.
   raise();
   activateWindow();
+  // The box takes the keys, so Space toggles it at once, as on Windows.
+  check_run.setFocus(Qt::ActiveWindowFocusReason);
   check_run.setChecked(AutostartEntry(m_executablePath, UserAutostartFolder()).IsOn());
 }
 
@@ -163,7 +170,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
+  QDialog::changeEvent(event);
   // A minimize command from the window manager: hide to the tray instead
   // (there is no minimized window to show). Hiding inside the state change
   // confuses some window managers, so it waits for the loop.
@@ -172,6 +179,20 @@ void TForm1::changeEvent(QEvent* event) {
                          setWindowState(windowState() & ~Qt::WindowMinimized);
                          OnMinimize();
                        }));
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // Space alone clicks the box. Desktops of the GNOME family also press a
+  // focused button with Enter; here Enter stays the window's key and
+  // presses "Принять", so it never changes the setting by surprise.
+  if (watched == &check_run && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void TForm1::check_runClick() {
@@ -202,3 +223,4 @@ void TForm1::N4Click() {
 }
 
 }  // namespace linux_shell
+

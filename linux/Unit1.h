@@ -4,11 +4,11 @@
 // icon, its menu, the check timer, the HTTP client, and of every handler.
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QWidget>
 
 #include <string>
 
@@ -20,7 +20,9 @@ namespace linux_shell {
 
 inline constexpr char kTrayHint[] = "Проверка состояния баланса";
 inline constexpr char kButton1Caption[] = "Принять";
-inline constexpr char kCheckRunCaption[] = "Запускать при запуске системы";
+// Alt+З: the caption's first letter; nothing else in the window has a
+// mnemonic, and the window manager's Alt+Space and Alt+F4 take no letter.
+inline constexpr char kCheckRunCaption[] = "&Запускать при запуске системы";
 // The window is drawn at this opacity (of 255) where the desktop composites.
 inline constexpr int kFormAlpha = 240;
 // Checks repeat every 15 minutes.
@@ -34,7 +36,9 @@ inline constexpr int kHttpTimeoutMs = 5000;
 // XEmbed icon (a double-click arrives as such).
 bool StatusNotifierHostPresent();
 
-class TForm1 : public QWidget {
+// A dialog to the desktop's accessibility tools (a plain widget reads as a
+// filler), with the keys of one: Enter presses "Принять", Escape hides.
+class TForm1 : public QDialog {
   Q_OBJECT
 
  public:
@@ -66,6 +70,7 @@ class TForm1 : public QWidget {
   // window; the program goes on.
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowNotice(const std::u16string& notice);

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSessionManager>
 
@@ -36,6 +37,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QString::fromUtf8(kProgramTitle));
   setApplicationDisplayName(QString::fromUtf8(kProgramTitle));
   setDesktopFileName(QStringLiteral("orvanta-balance"));
+  // Russian whatever the locale, as the program's own texts are; without
+  // the translations (qt6-translations-l10n) Qt's texts stay English.
+  if (m_qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    installTranslator(&m_qtTexts);
   // Hiding the settings window must not end the program.
   setQuitOnLastWindowClosed(false);
   // A desktop that saves sessions would otherwise start the program again at

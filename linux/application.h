@@ -4,6 +4,7 @@
 // of the session.
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTranslator>
 
 #include <exception>
 #include <memory>
@@ -54,6 +55,8 @@ class Application : public QApplication {
   // is 0. The handler only writes to a pipe; the loop reads it.
   void WatchEndSignals();
 
+  // Qt's own texts (the error box's button) in Russian, as the program's.
+  QTranslator m_qtTexts;
   int m_signalPipe[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> m_signalNotifier;
 };
