@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 #include "balance/balance_check.h"
 #include "linux/application.h"
@@ -17,9 +17,6 @@
 
 namespace linux_shell {
 namespace {
-
-// Bound on asking the tray host whether it takes StatusNotifierItems.
-constexpr int kTrayQueryTimeoutMs = 2000;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -33,17 +30,6 @@ QIcon ProgramIcon() {
 
 }  // namespace
 
-bool StatusNotifierHostPresent() {
-  QDBusMessage get = QDBusMessage::createMethodCall(
-      QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-  get << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
-  // Bounded: a tray host that hangs must not hold the start.
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kTrayQueryTimeoutMs);
-  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-         qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
-}
-
 TForm1::TForm1(std::string host)
     : m_host(std::move(host)),
       m_executablePath(ExecutablePath()),
@@ -51,7 +37,8 @@ TForm1::TForm1(std::string host)
       check_run(Text(kCheckRunCaption)),
       // The check runs on the runner's thread; the client is used there only.
       m_checks([this] { return balance::CheckBalance(IdHTTP, m_host); }),
-      m_notifier(NoticeIconFor(QString::fromStdString(m_executablePath))) {
+      m_notifier(NoticeIconFor(QString::fromStdString(m_executablePath))),
+      m_trayWatch([this] { RunHandler([this] { MakeTrayIcon(); }); }) {
   const QIcon icon = ProgramIcon();
   setWindowTitle(Text(kProgramTitle));
   setWindowIcon(icon);
@@ -86,21 +73,12 @@ TForm1::TForm1(std::string host)
   connect(N2, &QAction::triggered, this, Guarded([this] { TrayIcon1DblClick(); }));
   connect(N1, &QAction::triggered, this, Guarded([this] { N1Click(); }));
 
-  // Qt picks StatusNotifierItem or XEmbed when the icon is made; the same
-  // test tells which clicks mean "open the settings".
-  m_statusNotifierItem = StatusNotifierHostPresent();
-  TrayIcon1.setIcon(icon);
-  TrayIcon1.setToolTip(Text(kTrayHint));
-  TrayIcon1.setContextMenu(&AdvPopupMenu1);
-  connect(&TrayIcon1, &QSystemTrayIcon::activated, this,
-          [this](QSystemTrayIcon::ActivationReason reason) { RunHandler([&] { OnTrayActivated(reason); }); });
-
   Timer1.setInterval(kCheckPeriodMs);
-  connect(&Timer1, &QTimer::timeout, this, Guarded([this] { m_checks.RequestUnlessWaiting(); }));
+  connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
   connect(&m_checks, &CheckRunner::Finished, this,
           [this](const std::u16string& notice) { RunHandler([&] { ShowNotice(notice); }); });
   connect(&m_notifier, &Notifier::Handed, this, [this] {
-    if (m_endAfterFirstNotice) QApplication::quit();
+    if (m_endAfterFirstNotice) QApplication::exit(0);
   });
   Timer1.start();
   FormCreate();
@@ -115,7 +93,33 @@ void TForm1::FormCreate() {
   Timer1Timer();
 }
 
-bool TForm1::processExists(const std::string& exeFileName) { return CountProcessesNamed(exeFileName) > 1; }
+void TForm1::ShowInTray() { m_trayWatch.Start(); }
+
+void TForm1::MakeTrayIcon() {
+  if (TrayIcon1) return;
+  // Qt picks StatusNotifierItem or XEmbed when the icon is made, for the
+  // rest of the process; the same test tells which clicks mean "open the
+  // settings".
+  m_statusNotifierItem = StatusNotifierHostPresent();
+  TrayIcon1.emplace();
+  TrayIcon1->setIcon(windowIcon());
+  TrayIcon1->setToolTip(Text(kTrayHint));
+  TrayIcon1->setContextMenu(&AdvPopupMenu1);
+  connect(&*TrayIcon1, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { RunHandler([&] { OnTrayActivated(reason); }); });
+  TrayIcon1->show();
+}
+
+bool TForm1::processExists(const std::string& exeFileName) {
+  // Only a copy that started before this one counts: of two copies started
+  // at the same moment, exactly one runs on.
+  const std::vector<balance::RunningCopy> copies = RunningCopiesNamed(exeFileName);
+  const auto self = std::find_if(copies.begin(), copies.end(),
+                                 [](const balance::RunningCopy& copy) { return copy.processId == OwnProcessId(); });
+  const balance::RunningCopy own =
+      self != copies.end() ? *self : balance::RunningCopy{ProcessStartTime("/proc/self"), OwnProcessId()};
+  return balance::EarlierCopyRuns(copies, own);
+}
 
 void TForm1::EndAfterFirstNotice() {
   m_endAfterFirstNotice = true;
@@ -159,7 +163,7 @@ void TForm1::TrayIcon1DblClick() {
 
 void TForm1::Button1Click() {
   hide();
-  TrayIcon1.setVisible(true);
+  if (TrayIcon1) TrayIcon1->setVisible(true);
 }
 
 void TForm1::OnMinimize() { Button1Click(); }
@@ -211,8 +215,11 @@ void TForm1::check_runClick() {
 void TForm1::N1Click() {
   // The icon leaves the tray at once, even if a check still waits for the
   // server when the loop ends.
-  TrayIcon1.hide();
-  QApplication::quit();
+  if (TrayIcon1) TrayIcon1->hide();
+  // Not quit(): that first asks every window to close, and the settings
+  // window refuses (it hides instead), which cancels the quit; on an XEmbed
+  // tray the icon is a window too. Nothing is left to save.
+  QApplication::exit(0);
 }
 
 void TForm1::N4Click() {

@@ -10,11 +10,13 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <optional>
 #include <string>
 
 #include "balance/http_client.h"
 #include "linux/check_runner.h"
 #include "linux/notifier.h"
+#include "linux/tray_host_watch.h"
 
 namespace linux_shell {
 
@@ -30,12 +32,6 @@ inline constexpr int kCheckPeriodMs = 15 * 60 * 1000;
 // Bound on the connect and on each wait for reply data.
 inline constexpr int kHttpTimeoutMs = 5000;
 
-// True when a StatusNotifierItem host is registered on the session bus. Qt
-// makes the same test when the tray icon is created: with a host the icon is
-// a StatusNotifierItem (a left click arrives as activation), without one an
-// XEmbed icon (a double-click arrives as such).
-bool StatusNotifierHostPresent();
-
 // A dialog to the desktop's accessibility tools (a plain widget reads as a
 // filler), with the keys of one: Enter presses "Принять", Escape hides.
 class TForm1 : public QDialog {
@@ -49,6 +45,10 @@ class TForm1 : public QDialog {
   // True when more than one running process has this file name.
   bool processExists(const std::string& exeFileName);
 
+  // For the one copy that runs: the icon goes to the tray as soon as the
+  // desktop has one, at once or however late it comes.
+  void ShowInTray();
+  bool TrayIconShown() const { return TrayIcon1.has_value() && TrayIcon1->isVisible(); }
   // For a second copy: end the program once the first check's notice has
   // been handed to the notification server.
   void EndAfterFirstNotice();
@@ -74,6 +74,7 @@ class TForm1 : public QDialog {
 
  private:
   void ShowNotice(const std::u16string& notice);
+  void MakeTrayIcon();
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
   std::string m_host;
@@ -85,7 +86,8 @@ class TForm1 : public QDialog {
  public:
   QPushButton Button1;
   QCheckBox check_run;
-  QSystemTrayIcon TrayIcon1;
+  // Made only once a tray host exists (see TrayHostWatch).
+  std::optional<QSystemTrayIcon> TrayIcon1;
   QTimer Timer1;
   QMenu AdvPopupMenu1;
   QAction* N4 = nullptr;
@@ -99,6 +101,7 @@ class TForm1 : public QDialog {
   // client, and the runner waits for that thread when it goes.
   CheckRunner m_checks;
   Notifier m_notifier;
+  TrayHostWatch m_trayWatch;
 };
 
 }  // namespace linux_shell

@@ -15,7 +15,7 @@ namespace {
 
 int g_signalWriteEnd = -1;
 
-void OnEndSignal(int) {
+void WriteEndSignal(int) {
   const int savedErrno = errno;
   const char byte = 1;
   // Async-signal-safe; a full pipe already holds the news.
@@ -71,10 +71,13 @@ void Application::WatchEndSignals() {
     char bytes[16];
     while (::read(m_signalPipe[0], bytes, sizeof bytes) > 0) {
     }
-    quit();
+    if (m_endHandler)
+      RunHandler(m_endHandler);
+    else
+      exit(0);
   });
   struct sigaction action {};
-  action.sa_handler = OnEndSignal;
+  action.sa_handler = WriteEndSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);

@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -49,14 +50,20 @@ class Application : public QApplication {
   // The last line of defence: an exception that a handler let through.
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // What SIGTERM, SIGINT and SIGHUP run: the program's own "&Выход". Until
+  // one is set they end the event loop with 0.
+  void OnEndSignal(std::function<void()> handler) { m_endHandler = std::move(handler); }
+
  private:
   // SIGTERM, SIGINT and SIGHUP (the session ending, a log-off) end the
-  // event loop as "&Выход" does: the icon leaves the tray and the exit code
-  // is 0. The handler only writes to a pipe; the loop reads it.
+  // program as "&Выход" does, whatever window is shown: the icon leaves the
+  // tray and the exit code is 0. The handler only writes to a pipe; the loop
+  // reads it.
   void WatchEndSignals();
 
   // Qt's own texts (the error box's button) in Russian, as the program's.
   QTranslator m_qtTexts;
+  std::function<void()> m_endHandler;
   int m_signalPipe[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> m_signalNotifier;
 };
