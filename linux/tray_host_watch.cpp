@@ -19,9 +19,10 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 // Bound on asking the tray host whether it takes StatusNotifierItems.
 constexpr int kTrayQueryTimeoutMs = 2000;
-// After the watcher's name appears: how often, and how far apart, to look
-// again for its host.
-constexpr int kHostRechecks = 5;
+// After the start, the watcher's name appearing or its host registering:
+// how often, and how far apart, to look again for its host. A panel that is
+// itself starting may answer late, or register its host without a signal.
+constexpr int kHostRechecks = 30;
 constexpr int kHostRecheckMs = 1000;
 
 QDBusMessage HostRegisteredQuery() {
@@ -98,15 +99,12 @@ void TrayHostWatch::Start() {
   m_watcherName.setConnection(bus);
   m_watcherName.addWatchedService(kWatcherService);
   m_watcherName.setWatchMode(QDBusServiceWatcher::WatchForRegistration);
-  connect(&m_watcherName, &QDBusServiceWatcher::serviceRegistered, this, [this] {
-    m_rechecksLeft = kHostRechecks;
-    m_recheck.start();
-    CheckStatusNotifierHost();
-  });
+  connect(&m_watcherName, &QDBusServiceWatcher::serviceRegistered, this, [this] { LookAgainForAWhile(); });
   bus.connect(kWatcherService, kWatcherPath, kWatcherService, QStringLiteral("StatusNotifierHostRegistered"), this,
-              SLOT(CheckStatusNotifierHost()));
-  // A host that came between the look above and the watching.
-  CheckStatusNotifierHost();
+              SLOT(LookAgainForAWhile()));
+  // A host that came between the look above and the watching, or that did
+  // not answer it in time.
+  LookAgainForAWhile();
 
   // X11 only: a tray that takes the selection announces it with a MANAGER
   // message to the root window, which Qt's own connection already listens
@@ -138,6 +136,12 @@ bool TrayHostWatch::nativeEventFilter(const QByteArray& eventType, void* message
     // Qt handles the message too; the icon is made once it has.
     QTimer::singleShot(0, this, [this] { Report(); });
   return false;
+}
+
+void TrayHostWatch::LookAgainForAWhile() {
+  m_rechecksLeft = kHostRechecks;
+  m_recheck.start();
+  CheckStatusNotifierHost();
 }
 
 void TrayHostWatch::CheckStatusNotifierHost() {

@@ -39,17 +39,19 @@ class TrayHostWatch : public QObject, public QAbstractNativeEventFilter {
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
  private Q_SLOTS:
-  // Also the watcher's StatusNotifierHostRegistered signal.
-  void CheckStatusNotifierHost();
+  // Looks now and again every so often for a while: on the watcher's
+  // StatusNotifierHostRegistered signal and when its name appears.
+  void LookAgainForAWhile();
 
  private:
+  void CheckStatusNotifierHost();
   bool XEmbedTrayOwned() const;
   void Report();
 
   std::function<void()> m_hostAppeared;
   QDBusServiceWatcher m_watcherName;
-  // Looks again shortly after the watcher's name appears, for a watcher
-  // that registers its host a moment later without a signal.
+  // Looks again every so often after the start and after each sign of a
+  // host, for one that answers late or registers without a signal.
   QTimer m_recheck;
   int m_rechecksLeft = 0;
   // The XEmbed tray selection's atoms on X11, 0 elsewhere.
