@@ -9,6 +9,7 @@
 #include <QSessionManager>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace linux_shell {
 namespace {
@@ -31,6 +32,12 @@ void ShowErrorBox(const std::exception& error) noexcept {
   } catch (...) {
     // Nothing left to show it with.
   }
+}
+
+void ChooseX11WhereAvailable() {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  if ((chosen && *chosen) || !std::getenv("DISPLAY")) return;
+  ::setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {

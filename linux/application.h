@@ -42,6 +42,14 @@ auto Guarded(Handler handler) {
   return [handler = std::move(handler)](auto&&...) { RunHandler(handler); };
 }
 
+// Chooses X11 (through XWayland on a Wayland desktop) unless the user chose
+// a platform with QT_QPA_PLATFORM. On Wayland the settings window cannot be
+// placed (centred the first time, then where the user left it), its opacity
+// is not applied, and a minimize by the desktop never reaches the program,
+// which then cannot hide it to the tray. Without an X display (no XWayland)
+// Qt goes on to Wayland. Call before the application object is made.
+void ChooseX11WhereAvailable();
+
 class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
