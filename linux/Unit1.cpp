@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include <algorithm>
@@ -59,10 +60,11 @@ TForm1::TForm1(std::string host)
   check_run.installEventFilter(this);
   Button1.setDefault(true);
 
-  // clicked, unlike toggled, comes from the user only: setting the box from
-  // code runs no handler.
   connect(&Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
-  connect(&check_run, &QCheckBox::clicked, this, Guarded([this] { check_runClick(); }));
+  // toggled: a click, Space, Alt+З and a screen reader's Toggle action all
+  // change the setting. The box set from the entry runs no handler (see
+  // ShowEntryState).
+  connect(&check_run, &QCheckBox::toggled, this, Guarded([this] { check_runClick(); }));
 
   N4 = AdvPopupMenu1.addAction(Text("&Баланс"));
   N3 = AdvPopupMenu1.addSeparator();
@@ -158,7 +160,7 @@ void TForm1::TrayIcon1DblClick() {
   activateWindow();
   // The box takes the keys, so Space toggles it at once, as on Windows.
   check_run.setFocus(Qt::ActiveWindowFocusReason);
-  check_run.setChecked(AutostartEntry(m_executablePath, UserAutostartFolder()).IsOn());
+  ShowEntryState(AutostartEntry(m_executablePath, UserAutostartFolder()).IsOn());
 }
 
 void TForm1::Button1Click() {
@@ -206,10 +208,15 @@ void TForm1::check_runClick() {
   } catch (...) {
     // After any click the box shows the entry in force, also when the
     // write failed; the error box then says why.
-    check_run.setChecked(entry.IsOn());
+    ShowEntryState(entry.IsOn());
     throw;
   }
-  check_run.setChecked(entry.IsOn());
+  ShowEntryState(entry.IsOn());
+}
+
+void TForm1::ShowEntryState(bool on) {
+  const QSignalBlocker fromTheEntry(check_run);
+  check_run.setChecked(on);
 }
 
 void TForm1::N1Click() {

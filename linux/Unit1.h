@@ -74,6 +74,8 @@ class TForm1 : public QDialog {
 
  private:
   void ShowNotice(const std::u16string& notice);
+  // Sets the box to the entry's state without running check_runClick.
+  void ShowEntryState(bool on);
   void MakeTrayIcon();
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
 

@@ -10,6 +10,8 @@
                                    a showing window, one "name<TAB>description"
                                    a line (the description as a screen reader
                                    says it, in the program's language)
+  accessible.py do PID NAME ACTION runs the action (e.g. Toggle) of the first
+                                   control named NAME, as a screen reader does
 
 States listed: focused, checked.
 """
@@ -67,6 +69,30 @@ def find(node, name):
     return None
 
 
+def control_of(pid, name):
+    import pyatspi
+    for app in pyatspi.Registry.getDesktop(0):
+        if app is None or app.get_process_id() != pid:
+            continue
+        for window in app:
+            if window is not None and window.getState().contains(pyatspi.STATE_SHOWING):
+                control = find(window, name)
+                if control is not None:
+                    return control
+    return None
+
+
+def do(pid, name, wanted):
+    control = control_of(pid, name)
+    if control is None:
+        return 1
+    action = control.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == wanted:
+            return 0 if action.doAction(i) else 1
+    return 1
+
+
 def actions(pid, name):
     import pyatspi
     for app in pyatspi.Registry.getDesktop(0):
@@ -88,6 +114,8 @@ def main():
     command, args = sys.argv[1], sys.argv[2:]
     if command == "enable":
         return enable()
+    if command == "do":
+        return do(int(args[0]), args[1], args[2])
     if command == "actions":
         return actions(int(args[0]), args[1])
     if command == "windows":
