@@ -42,7 +42,8 @@ class TForm1 : public QDialog {
   explicit TForm1(std::string host);
   ~TForm1() override;
 
-  // True when more than one running process has this file name.
+  // True when a process of this file name that started before this one
+  // runs (at the same start time, the lower process id is the earlier).
   bool processExists(const std::string& exeFileName);
 
   // For the one copy that runs: the icon goes to the tray as soon as the

@@ -63,7 +63,8 @@ xcb_connection_t* X11Connection() {
 
 bool StatusNotifierHostPresent() {
   // Bounded: a tray host that hangs must not hold the program.
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(HostRegisteredQuery(), QDBus::Block, kTrayQueryTimeoutMs);
+  const QDBusMessage reply =
+      QDBusConnection::sessionBus().call(HostRegisteredQuery(), QDBus::Block, kTrayQueryTimeoutMs);
   return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
          qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
 }
