@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
+
+#include <algorithm>
+#include <vector>
 
 #include "balance/balance_check.h"
 #include "linux/application.h"
@@ -16,9 +18,6 @@
 
 namespace linux_shell {
 namespace {
-
-// Bound on asking the tray host whether it takes StatusNotifierItems.
-constexpr int kTrayQueryTimeoutMs = 2000;
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
@@ -32,17 +31,6 @@ QIcon ProgramIcon() {
 
 }  // namespace
 
-bool StatusNotifierHostPresent() {
-  QDBusMessage get = QDBusMessage::createMethodCall(
-      QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
-      QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
-  get << QStringLiteral("org.kde.StatusNotifierWatcher") << QStringLiteral("IsStatusNotifierHostRegistered");
-  // Bounded: a tray host that hangs must not hold the start.
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, kTrayQueryTimeoutMs);
-  return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
-         qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
-}
-
 TForm1::TForm1(std::string host)
     : m_host(std::move(host)),
       m_executablePath(ExecutablePath()),
@@ -50,11 +38,14 @@ TForm1::TForm1(std::string host)
       check_run(Text(kCheckRunCaption)),
       // The check runs on the runner's thread; the client is used there only.
       m_checks([this] { return balance::CheckBalance(IdHTTP, m_host); }),
-      m_notifier(NoticeIconFor(QString::fromStdString(m_executablePath))) {
+      m_notifier(NoticeIconFor(QString::fromStdString(m_executablePath))),
+      m_trayWatch([this] { RunHandler([this] { MakeTrayIcon(); }); }) {
   const QIcon icon = ProgramIcon();
   setWindowTitle(Text(kProgramTitle));
   setWindowIcon(icon);
-  // A caption and a close box only: no minimize or maximize box.
+  // A caption and a close box only: no minimize or maximize box. A window,
+  // not a dialog, to the window manager: a dialog without a parent is made
+  // transient for the program, and task bars leave such windows out.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setWindowOpacity(kFormAlpha / 255.0);
   auto* layout = new QHBoxLayout(this);
@@ -63,14 +54,17 @@ TForm1::TForm1(std::string host)
   layout->addWidget(&Button1);
   // The size the desktop's font and scale call for, and not resizable.
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  // Not a tab stop, as in the Windows program; a click still focuses it.
+  // Not a tab stop, as in the Windows program; a click, its mnemonic and
+  // the opening of the window focus it.
   check_run.setFocusPolicy(Qt::ClickFocus);
+  check_run.installEventFilter(this);
   Button1.setDefault(true);
 
-  // clicked, unlike toggled, comes from the user only: setting the box from
-  // code runs no handler.
   connect(&Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
-  connect(&check_run, &QCheckBox::clicked, this, Guarded([this] { check_runClick(); }));
+  // toggled: a click, Space, Alt+З and a screen reader's Toggle action all
+  // change the setting. The box set from the entry runs no handler (see
+  // ShowEntryState).
+  connect(&check_run, &QCheckBox::toggled, this, Guarded([this] { check_runClick(); }));
 
   N4 = AdvPopupMenu1.addAction(Text("&Баланс"));
   N3 = AdvPopupMenu1.addSeparator();
@@ -81,21 +75,12 @@ TForm1::TForm1(std::string host)
   connect(N2, &QAction::triggered, this, Guarded([this] { TrayIcon1DblClick(); }));
   connect(N1, &QAction::triggered, this, Guarded([this] { N1Click(); }));
 
-  // Qt picks StatusNotifierItem or XEmbed when the icon is made; the same
-  // test tells which clicks mean "open the settings".
-  m_statusNotifierItem = StatusNotifierHostPresent();
-  TrayIcon1.setIcon(icon);
-  TrayIcon1.setToolTip(Text(kTrayHint));
-  TrayIcon1.setContextMenu(&AdvPopupMenu1);
-  connect(&TrayIcon1, &QSystemTrayIcon::activated, this,
-          [this](QSystemTrayIcon::ActivationReason reason) { RunHandler([&] { OnTrayActivated(reason); }); });
-
   Timer1.setInterval(kCheckPeriodMs);
-  connect(&Timer1, &QTimer::timeout, this, Guarded([this] { m_checks.RequestUnlessWaiting(); }));
+  connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
   connect(&m_checks, &CheckRunner::Finished, this,
           [this](const std::u16string& notice) { RunHandler([&] { ShowNotice(notice); }); });
   connect(&m_notifier, &Notifier::Handed, this, [this] {
-    if (m_endAfterFirstNotice) QApplication::quit();
+    if (m_endAfterFirstNotice) QApplication::exit(0);
   });
   Timer1.start();
   FormCreate();
@@ -110,7 +95,33 @@ void TForm1::FormCreate() {
   Timer1Timer();
 }
 
-bool TForm1::processExists(const std::string& exeFileName) { return CountProcessesNamed(exeFileName) > 1; }
+void TForm1::ShowInTray() { m_trayWatch.Start(); }
+
+void TForm1::MakeTrayIcon() {
+  if (TrayIcon1) return;
+  // Qt picks StatusNotifierItem or XEmbed when the icon is made, for the
+  // rest of the process; the same test tells which clicks mean "open the
+  // settings".
+  m_statusNotifierItem = StatusNotifierHostPresent();
+  TrayIcon1.emplace();
+  TrayIcon1->setIcon(windowIcon());
+  TrayIcon1->setToolTip(Text(kTrayHint));
+  TrayIcon1->setContextMenu(&AdvPopupMenu1);
+  connect(&*TrayIcon1, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) { RunHandler([&] { OnTrayActivated(reason); }); });
+  TrayIcon1->show();
+}
+
+bool TForm1::processExists(const std::string& exeFileName) {
+  // Only a copy that started before this one counts: of two copies started
+  // at the same moment, exactly one runs on.
+  const std::vector<balance::RunningCopy> copies = RunningCopiesNamed(exeFileName);
+  const auto self = std::find_if(copies.begin(), copies.end(),
+                                 [](const balance::RunningCopy& copy) { return copy.processId == OwnProcessId(); });
+  const balance::RunningCopy own =
+      self != copies.end() ? *self : balance::RunningCopy{ProcessStartTime("/proc/self"), OwnProcessId()};
+  return balance::EarlierCopyRuns(copies, own);
+}
 
 void TForm1::EndAfterFirstNotice() {
   m_endAfterFirstNotice = true;
@@ -147,12 +158,14 @@ void TForm1::TrayIcon1DblClick() {
   // window the user was working in.
   raise();
   activateWindow();
-  check_run.setChecked(AutostartEntry(m_executablePath, UserAutostartFolder()).IsOn());
+  // The box takes the keys, so Space toggles it at once, as on Windows.
+  check_run.setFocus(Qt::ActiveWindowFocusReason);
+  ShowEntryState(AutostartEntry(m_executablePath, UserAutostartFolder()).IsOn());
 }
 
 void TForm1::Button1Click() {
   hide();
-  TrayIcon1.setVisible(true);
+  if (TrayIcon1) TrayIcon1->setVisible(true);
 }
 
 void TForm1::OnMinimize() { Button1Click(); }
@@ -163,7 +176,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-  QWidget::changeEvent(event);
+  QDialog::changeEvent(event);
   // A minimize command from the window manager: hide to the tray instead
   // (there is no minimized window to show). Hiding inside the state change
   // confuses some window managers, so it waits for the loop.
@@ -174,15 +187,46 @@ void TForm1::changeEvent(QEvent* event) {
                        }));
 }
 
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  // Space alone clicks the box. Desktops of the GNOME family also press a
+  // focused button with Enter; here Enter stays the window's key and
+  // presses "Принять", so it never changes the setting by surprise.
+  if (watched == &check_run && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
 void TForm1::check_runClick() {
-  AutostartEntry(m_executablePath, UserAutostartFolder()).Set(check_run.isChecked());
+  const AutostartEntry entry(m_executablePath, UserAutostartFolder());
+  try {
+    entry.Set(check_run.isChecked());
+  } catch (...) {
+    // After any click the box shows the entry in force, also when the
+    // write failed; the error box then says why.
+    ShowEntryState(entry.IsOn());
+    throw;
+  }
+  ShowEntryState(entry.IsOn());
+}
+
+void TForm1::ShowEntryState(bool on) {
+  const QSignalBlocker fromTheEntry(check_run);
+  check_run.setChecked(on);
 }
 
 void TForm1::N1Click() {
   // The icon leaves the tray at once, even if a check still waits for the
   // server when the loop ends.
-  TrayIcon1.hide();
-  QApplication::quit();
+  if (TrayIcon1) TrayIcon1->hide();
+  // Not quit(): that first asks every window to close, and the settings
+  // window refuses (it hides instead), which cancels the quit; on an XEmbed
+  // tray the icon is a window too. Nothing is left to save.
+  QApplication::exit(0);
 }
 
 void TForm1::N4Click() {
@@ -193,3 +237,4 @@ void TForm1::N4Click() {
 }
 
 }  // namespace linux_shell
+

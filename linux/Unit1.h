@@ -4,23 +4,27 @@
 // icon, its menu, the check timer, the HTTP client, and of every handler.
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QTimer>
-#include <QWidget>
 
+#include <optional>
 #include <string>
 
 #include "balance/http_client.h"
 #include "linux/check_runner.h"
 #include "linux/notifier.h"
+#include "linux/tray_host_watch.h"
 
 namespace linux_shell {
 
 inline constexpr char kTrayHint[] = "Проверка состояния баланса";
 inline constexpr char kButton1Caption[] = "Принять";
-inline constexpr char kCheckRunCaption[] = "Запускать при запуске системы";
+// Alt+З: the caption's first letter; nothing else in the window has a
+// mnemonic, and the window manager's Alt+Space and Alt+F4 take no letter.
+inline constexpr char kCheckRunCaption[] = "&Запускать при запуске системы";
 // The window is drawn at this opacity (of 255) where the desktop composites.
 inline constexpr int kFormAlpha = 240;
 // Checks repeat every 15 minutes.
@@ -28,13 +32,9 @@ inline constexpr int kCheckPeriodMs = 15 * 60 * 1000;
 // Bound on the connect and on each wait for reply data.
 inline constexpr int kHttpTimeoutMs = 5000;
 
-// True when a StatusNotifierItem host is registered on the session bus. Qt
-// makes the same test when the tray icon is created: with a host the icon is
-// a StatusNotifierItem (a left click arrives as activation), without one an
-// XEmbed icon (a double-click arrives as such).
-bool StatusNotifierHostPresent();
-
-class TForm1 : public QWidget {
+// A dialog to the desktop's accessibility tools (a plain widget reads as a
+// filler), with the keys of one: Enter presses "Принять", Escape hides.
+class TForm1 : public QDialog {
   Q_OBJECT
 
  public:
@@ -42,9 +42,14 @@ class TForm1 : public QWidget {
   explicit TForm1(std::string host);
   ~TForm1() override;
 
-  // True when more than one running process has this file name.
+  // True when a process of this file name that started before this one
+  // runs (at the same start time, the lower process id is the earlier).
   bool processExists(const std::string& exeFileName);
 
+  // For the one copy that runs: the icon goes to the tray as soon as the
+  // desktop has one, at once or however late it comes.
+  void ShowInTray();
+  bool TrayIconShown() const { return TrayIcon1.has_value() && TrayIcon1->isVisible(); }
   // For a second copy: end the program once the first check's notice has
   // been handed to the notification server.
   void EndAfterFirstNotice();
@@ -66,9 +71,13 @@ class TForm1 : public QWidget {
   // window; the program goes on.
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ShowNotice(const std::u16string& notice);
+  // Sets the box to the entry's state without running check_runClick.
+  void ShowEntryState(bool on);
+  void MakeTrayIcon();
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
   std::string m_host;
@@ -80,7 +89,8 @@ class TForm1 : public QWidget {
  public:
   QPushButton Button1;
   QCheckBox check_run;
-  QSystemTrayIcon TrayIcon1;
+  // Made only once a tray host exists (see TrayHostWatch).
+  std::optional<QSystemTrayIcon> TrayIcon1;
   QTimer Timer1;
   QMenu AdvPopupMenu1;
   QAction* N4 = nullptr;
@@ -94,6 +104,7 @@ class TForm1 : public QWidget {
   // client, and the runner waits for that thread when it goes.
   CheckRunner m_checks;
   Notifier m_notifier;
+  TrayHostWatch m_trayWatch;
 };
 
 }  // namespace linux_shell

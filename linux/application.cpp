@@ -4,17 +4,19 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QSessionManager>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace linux_shell {
 namespace {
 
 int g_signalWriteEnd = -1;
 
-void OnEndSignal(int) {
+void WriteEndSignal(int) {
   const int savedErrno = errno;
   const char byte = 1;
   // Async-signal-safe; a full pipe already holds the news.
@@ -32,10 +34,20 @@ void ShowErrorBox(const std::exception& error) noexcept {
   }
 }
 
+void ChooseX11WhereAvailable() {
+  const char* chosen = std::getenv("QT_QPA_PLATFORM");
+  if ((chosen && *chosen) || !std::getenv("DISPLAY")) return;
+  ::setenv("QT_QPA_PLATFORM", "xcb;wayland", 1);
+}
+
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QString::fromUtf8(kProgramTitle));
   setApplicationDisplayName(QString::fromUtf8(kProgramTitle));
   setDesktopFileName(QStringLiteral("orvanta-balance"));
+  // Russian whatever the locale, as the program's own texts are; without
+  // the translations (qt6-translations-l10n) Qt's texts stay English.
+  if (m_qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    installTranslator(&m_qtTexts);
   // Hiding the settings window must not end the program.
   setQuitOnLastWindowClosed(false);
   // A desktop that saves sessions would otherwise start the program again at
@@ -66,10 +78,13 @@ void Application::WatchEndSignals() {
     char bytes[16];
     while (::read(m_signalPipe[0], bytes, sizeof bytes) > 0) {
     }
-    quit();
+    if (m_endHandler)
+      RunHandler(m_endHandler);
+    else
+      exit(0);
   });
   struct sigaction action {};
-  action.sa_handler = OnEndSignal;
+  action.sa_handler = WriteEndSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);

@@ -4,8 +4,10 @@
 // of the session.
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTranslator>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <utility>
@@ -40,6 +42,14 @@ auto Guarded(Handler handler) {
   return [handler = std::move(handler)](auto&&...) { RunHandler(handler); };
 }
 
+// Chooses X11 (through XWayland on a Wayland desktop) unless the user chose
+// a platform with QT_QPA_PLATFORM. On Wayland the settings window cannot be
+// placed (centred the first time, then where the user left it), its opacity
+// is not applied, and a minimize by the desktop never reaches the program,
+// which then cannot hide it to the tray. Without an X display (no XWayland)
+// Qt goes on to Wayland. Call before the application object is made.
+void ChooseX11WhereAvailable();
+
 class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
@@ -48,12 +58,20 @@ class Application : public QApplication {
   // The last line of defence: an exception that a handler let through.
   bool notify(QObject* receiver, QEvent* event) override;
 
+  // What SIGTERM, SIGINT and SIGHUP run: the program's own "&Выход". Until
+  // one is set they end the event loop with 0.
+  void OnEndSignal(std::function<void()> handler) { m_endHandler = std::move(handler); }
+
  private:
   // SIGTERM, SIGINT and SIGHUP (the session ending, a log-off) end the
-  // event loop as "&Выход" does: the icon leaves the tray and the exit code
-  // is 0. The handler only writes to a pipe; the loop reads it.
+  // program as "&Выход" does, whatever window is shown: the icon leaves the
+  // tray and the exit code is 0. The handler only writes to a pipe; the loop
+  // reads it.
   void WatchEndSignals();
 
+  // Qt's own texts (the error box's button) in Russian, as the program's.
+  QTranslator m_qtTexts;
+  std::function<void()> m_endHandler;
   int m_signalPipe[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> m_signalNotifier;
 };

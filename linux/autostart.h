@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace linux_shell {
 
@@ -15,19 +16,27 @@ class AutostartEntry {
  public:
   AutostartEntry(std::string programPath, std::filesystem::path folder);
 
-  // True when the entry exists and is not marked Hidden=true (a hidden entry
-  // is a deleted one: desktops write one to switch an entry off).
+  // True when the entry exists and no desktop switched it off (Hidden=true,
+  // X-GNOME-Autostart-enabled=false, X-MATE-Autostart-enabled=false).
   bool IsOn() const;
-  // On: writes the entry unless a file of its name exists; an existing
-  // entry is never overwritten, and one that is switched off raises an
-  // error saying so. Off: removes the entry if there is one; a failed
-  // removal is ignored. A failed write raises std::runtime_error with the
-  // file and the reason, and leaves no partial file.
+  // On: writes the entry when there is none. An entry that is on is left as
+  // it is, whatever it runs. One that a desktop switched off is switched on
+  // again when it is ours (its Exec runs programPath), its other keys kept;
+  // one of another program is left as it is and an error says so. Every
+  // write goes to a temporary file in the folder that then takes the
+  // entry's name in one step, so the desktop never reads half an entry, and
+  // a new entry never replaces one that appeared meanwhile. A failed write
+  // raises std::runtime_error naming the file and the reason.
+  // Off: removes the entry if there is one; a failed removal is ignored.
   void Set(bool on) const;
 
   std::filesystem::path File() const;
-  // The text written: a valid desktop entry that runs programPath.
+  // The text of a new entry: a valid desktop entry that runs programPath,
+  // with TryExec so that desktops skip it once the program is gone.
   std::string Contents() const;
+  // Whether an entry's text runs this program: its Exec's program is
+  // programPath (a bare name found through PATH, as the desktop finds it).
+  bool IsOurs(std::string_view text) const;
 
  private:
   std::string m_path;

@@ -17,15 +17,7 @@ CheckRunner::~CheckRunner() {
 
 void CheckRunner::Request() {
   if (m_running) {
-    ++m_waiting;
-    return;
-  }
-  StartNext();
-}
-
-void CheckRunner::RequestUnlessWaiting() {
-  if (m_running) {
-    if (m_waiting == 0) m_waiting = 1;
+    m_waiting = true;
     return;
   }
   StartNext();
@@ -44,8 +36,8 @@ void CheckRunner::StartNext() {
 
 void CheckRunner::OnCheckDone(const std::u16string& notice) {
   m_running = false;
-  if (m_waiting > 0) {
-    --m_waiting;
+  if (m_waiting) {
+    m_waiting = false;
     StartNext();
   }
   Q_EMIT Finished(notice);

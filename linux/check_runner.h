@@ -19,12 +19,11 @@ class CheckRunner : public QObject {
   explicit CheckRunner(std::function<std::u16string()> check);
   ~CheckRunner() override;
 
-  // A check now, or after those in progress and waiting: each request is
-  // one check (two quick uses of the menu make two).
+  // A check now, or after the one in progress. At most one check waits,
+  // whatever asked for it (the menu, the timer, another start): clicks
+  // during a check that hangs do not pile up behind it, and a request while
+  // one waits is served by that one.
   void Request();
-  // A timer tick: as a request, but a tick that finds a check waiting
-  // already adds none (ticks do not pile up behind a slow check).
-  void RequestUnlessWaiting();
 
   bool Busy() const { return m_running; }
 
@@ -39,7 +38,7 @@ class CheckRunner : public QObject {
   QThread m_thread;
   QObject m_worker;  // lives on m_thread: checks are queued to it
   bool m_running = false;
-  int m_waiting = 0;
+  bool m_waiting = false;
 };
 
 }  // namespace linux_shell

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,25 @@ std::string DesktopExecValue(std::string_view path);
 // The escapes of a desktop entry's string value.
 std::string EscapeDesktopString(std::string_view text);
 
-// Whether the [Desktop Entry] group of a desktop entry's text has the key
-// Hidden with the value true, which means the entry is deleted.
-bool IsHiddenEntry(std::string_view text);
+// The program that an Exec value runs: its first argument with the string
+// escapes, the quoting and "%%" undone, as a desktop reads it. Empty when
+// the value holds no argument.
+std::string ExecProgram(std::string_view execValue);
+
+// The value of key in the [Desktop Entry] group of a desktop entry's text,
+// as written (escapes not undone); the last one when the key repeats, as
+// desktops read it. Nothing when the key is absent.
+std::optional<std::string> MainGroupValue(std::string_view text, std::string_view key);
+
+// Whether a desktop switched the entry off: Hidden true (a deleted entry),
+// or GNOME's or MATE's autostart-enabled key false. Booleans are read as
+// GLib reads them: "true" or "1", "false" or "0".
+bool IsSwitchedOffEntry(std::string_view text);
+
+// The entry's text switched on again: in the [Desktop Entry] group, Hidden
+// set to false and the autostart-enabled keys to true, each on its own
+// line; TryExec=tryExecValue added to the group when it has no TryExec.
+// Every other line is kept byte for byte.
+std::string SwitchedOnEntry(std::string_view text, std::string_view tryExecValue);
 
 }  // namespace linux_shell

@@ -1,27 +1,49 @@
 // Orvanta Баланс: the subscriber's balance in the desktop's tray.
 #include <cstdlib>
+#include <optional>
 
 #include "balance/balance_check.h"
 #include "linux/Unit1.h"
 #include "linux/application.h"
 #include "linux/program_file.h"
+#include "linux/remote_control.h"
 
 int main(int argc, char** argv) {
+  linux_shell::ChooseX11WhereAvailable();
   linux_shell::Application application(argc, argv);
+  // The desktop entry's actions: handed to the copy that runs, which does
+  // the work; this start checks nothing of its own and ends.
+  const linux_shell::StartCommand command = linux_shell::StartCommandFrom(application.arguments());
+  if (command != linux_shell::StartCommand::kNone && linux_shell::SendToRunningCopy(command)) return 0;
+  // No copy runs: nothing to end. "--check" and "--settings" start the
+  // program, whose start checks anyway.
+  if (command == linux_shell::StartCommand::kQuit) return 0;
   int exitCode = 1;
   linux_shell::RunHandler([&] {
-    // Creating the window makes the tray icon and the menu, starts the timer
-    // and the first check; its notice comes once the check is done.
+    // Creating the window makes the menu, starts the timer and the first
+    // check; its notice comes once the check is done.
     linux_shell::TForm1 Form1(std::string(balance::ConfiguredBalanceHost()));
+    std::optional<linux_shell::RemoteControl> control;
     const std::string path = linux_shell::ExecutablePath();
     if (Form1.processExists(std::string(linux_shell::ProgramFileName(path)))) {
-      // Another copy runs: this one shows its notice, without an icon of its
-      // own in the tray, and ends.
+      // A copy that started before this one runs: this one shows its notice,
+      // without an icon of its own, and ends. Without an icon of its own the
+      // first copy is out of reach but for the desktop entry's actions: it
+      // shows its settings window.
+      if (linux_shell::RunningCopyShowsIcon() == false)
+        linux_shell::SendToRunningCopy(linux_shell::StartCommand::kShowSettings);
       Form1.EndAfterFirstNotice();
     } else {
-      Form1.TrayIcon1.show();
+      // The icon (once there is a tray), then the bus name: a start that
+      // finds the name asks whether the icon is shown.
+      Form1.ShowInTray();
+      control.emplace(Form1);
+      control->Register();
+      if (command == linux_shell::StartCommand::kShowSettings) Form1.TrayIcon1DblClick();
     }
+    application.OnEndSignal([&] { Form1.N1Click(); });
     application.exec();
+    application.OnEndSignal(nullptr);
     exitCode = 0;
     // A check still waiting for the server would hold the exit until its
     // bound: end now; nothing is left to save, the system closes the socket.

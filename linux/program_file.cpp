@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -21,6 +22,9 @@ constexpr std::size_t kCommMaxBytes = 15;
 // The link of a process whose executable was replaced or removed after it
 // started (e.g. by a package upgrade) ends so; the process still runs it.
 constexpr std::string_view kDeletedSuffix = " (deleted)";
+// Fields of stat after the last ')': the state (field 3) is the first; the
+// start time (field 22) is this many fields further on.
+constexpr int kStartTimeAfterState = 19;
 // More than any /proc file read here holds for a process of ours.
 constexpr std::size_t kMaxProcFileBytes = 4096;
 
@@ -80,21 +84,50 @@ std::string ProcessFileName(const fs::path& processDir) {
   return comm;
 }
 
-int CountProcessesNamed(std::string_view fileName, const fs::path& procRoot) noexcept {
+std::uint64_t ProcessStartTime(const fs::path& processDir) {
+  const std::string stat = ReadSmallFile(processDir / "stat");
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::size_t at = close + 1;
+  const auto nextField = [&] {
+    at = stat.find_first_not_of(' ', at);
+    if (at == std::string::npos) return std::string_view();
+    const std::size_t end = std::min(stat.find(' ', at), stat.size());
+    const std::string_view field(stat.data() + at, end - at);
+    at = end;
+    return field;
+  };
+  for (int i = 0; i < kStartTimeAfterState; ++i)
+    if (nextField().empty()) return 0;
+  const std::string_view field = nextField();
+  std::uint64_t startTime = 0;
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), startTime);
+  return error == std::errc() && end == field.data() + field.size() ? startTime : 0;
+}
+
+std::vector<balance::RunningCopy> RunningCopiesNamed(std::string_view fileName, const fs::path& procRoot) noexcept {
   try {
-    int count = 0;
+    std::vector<balance::RunningCopy> copies;
     std::error_code error;
     for (fs::directory_iterator entry(procRoot, error), end; !error && entry != end; entry.increment(error)) {
       const std::string pid = entry->path().filename().string();
-      if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](unsigned char c) { return std::isdigit(c); }))
-        continue;
+      std::uint32_t processId = 0;
+      const auto [last, bad] = std::from_chars(pid.data(), pid.data() + pid.size(), processId);
+      if (pid.empty() || bad != std::errc() || last != pid.data() + pid.size()) continue;
       // A process that ended while we walk reads as empty: it is not counted.
-      if (balance::EqualsIgnoringCase(ProcessFileName(entry->path()), fileName)) ++count;
+      if (!balance::EqualsIgnoringCase(ProcessFileName(entry->path()), fileName)) continue;
+      copies.push_back({ProcessStartTime(entry->path()), processId});
     }
-    return count;
+    return copies;
   } catch (...) {
-    return 0;
+    return {};
   }
+}
+
+std::uint32_t OwnProcessId() { return static_cast<std::uint32_t>(::getpid()); }
+
+int CountProcessesNamed(std::string_view fileName, const fs::path& procRoot) noexcept {
+  return static_cast<int>(RunningCopiesNamed(fileName, procRoot).size());
 }
 
 }  // namespace linux_shell

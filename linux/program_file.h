@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "balance/running_copies.h"
 
 namespace linux_shell {
 
@@ -20,9 +24,25 @@ std::string ExecutablePath();
 // it. Empty for a zombie or when nothing can be read.
 std::string ProcessFileName(const std::filesystem::path& processDir);
 
+// When the process behind processDir started: field 22 (starttime) of its
+// stat, in clock ticks since boot, read after the last ')' since the name
+// before it may hold blanks and parentheses. 0 when it cannot be read.
+std::uint64_t ProcessStartTime(const std::filesystem::path& processDir);
+
+// The running processes, of any user whose processes this user can see,
+// that run an executable whose file name equals fileName, letters a to z
+// compared without case: each with its start time and process id. Empty
+// when the process list cannot be read.
+std::vector<balance::RunningCopy> RunningCopiesNamed(std::string_view fileName,
+                                                     const std::filesystem::path& procRoot = "/proc") noexcept;
+
+// The process id of this process as /proc names it.
+std::uint32_t OwnProcessId();
+
 // How many running processes, of any user whose processes this user can
 // see, run an executable whose file name equals fileName, letters a to z
 // compared without case. 0 when the process list cannot be read.
+// (RunningCopiesNamed's count.)
 int CountProcessesNamed(std::string_view fileName, const std::filesystem::path& procRoot = "/proc") noexcept;
 
 }  // namespace linux_shell

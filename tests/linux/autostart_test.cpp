@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -73,24 +74,75 @@ TEST(DesktopExecValue, QuotesThePathByTheDesktopEntryRules) {
   for (const auto& c : cases) {
     EXPECT_EQ(DesktopExecValue(c.path), c.value) << c.path;
     EXPECT_EQ(ReadExec(DesktopExecValue(c.path)), std::vector<std::string>{c.path}) << c.path;
+    EXPECT_EQ(ExecProgram(DesktopExecValue(c.path)), c.path) << c.path;
   }
   EXPECT_THROW(DesktopExecValue("/opt/\xFF/x"), std::invalid_argument);
 }
 
-TEST(IsHiddenEntry, ReadsHiddenInTheMainGroupOnly) {
+TEST(ExecProgram, ReadsTheProgramAsADesktopDoes) {
+  const struct {
+    const char* value;
+    const char* program;
+  } cases[] = {
+      {R"("/usr/bin/orvanta-balance")", "/usr/bin/orvanta-balance"},
+      {"/usr/bin/orvanta-balance --x %u", "/usr/bin/orvanta-balance"},
+      {R"(  "/home/Иван Петров/bin/orvanta-balance" x)", "/home/Иван Петров/bin/orvanta-balance"},
+      // The string escapes come first: "\s" is a space, which then separates.
+      {R"(/opt/a\sb)", "/opt/a"},
+      {R"("/opt/it's \\"q\\"/x")", R"(/opt/it's "q"/x)"},
+      {"/100%%u/x", "/100%u/x"},
+      {"orvanta-balance", "orvanta-balance"},
+      {"env X=1 /usr/bin/orvanta-balance", "env"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExecProgram(c.value), c.program) << c.value;
+}
+
+TEST(IsSwitchedOffEntry, ReadsTheKeysWithWhichDesktopsSwitchAnEntryOff) {
   const struct {
     const char* text;
-    bool hidden;
+    bool off;
   } cases[] = {
       {"[Desktop Entry]\nExec=x\nHidden=true\n", true},
       {"[Desktop Entry]\nHidden = true\r\n", true},
+      {"[Desktop Entry]\nHidden=1\n", true},
       {"[Desktop Entry]\nHidden=false\n", false},
       {"[Desktop Entry]\nHiddenX=true\n", false},
+      {"[Desktop Entry]\n#Hidden=true\n", false},
       {"[Desktop Entry]\nExec=x\n", false},
       {"[Desktop Entry]\n[Desktop Action a]\nHidden=true\n", false},
+      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", true},
+      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=0\n", true},
+      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", false},
+      {"[Desktop Entry]\nX-GNOME-Autostart-enabled[ru]=false\n", false},
+      {"[Desktop Entry]\nX-MATE-Autostart-enabled=false\n", true},
+      {"[Desktop Entry]\nX-MATE-Autostart-enabled=true\nHidden=false\n", false},
+      // The last of a repeated key counts, as GLib reads it.
+      {"[Desktop Entry]\nHidden=true\nHidden=false\n", false},
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsHiddenEntry(c.text), c.hidden) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(IsSwitchedOffEntry(c.text), c.off) << c.text;
+}
+
+TEST(SwitchedOnEntry, SetsTheSwitchesOnAndKeepsEveryOtherLine) {
+  const struct {
+    const char* text;
+    const char* switchedOn;
+  } cases[] = {
+      {"# written by hand\n[Desktop Entry]\nName[ru]=Баланс\nExec=/b/o\nHidden=true\nX-Extra=1\n"
+       "[Desktop Action a]\nHidden=true\n",
+       "# written by hand\n[Desktop Entry]\nName[ru]=Баланс\nExec=/b/o\nHidden=false\nX-Extra=1\nTryExec=/b/o\n"
+       "[Desktop Action a]\nHidden=true\n"},
+      {"[Desktop Entry]\r\nExec=/b/o\r\nX-GNOME-Autostart-enabled = false\r\nTryExec=/b/o\r\n",
+       "[Desktop Entry]\r\nExec=/b/o\r\nX-GNOME-Autostart-enabled=true\r\nTryExec=/b/o\r\n"},
+      {"[Desktop Entry]\nExec=/b/o\nX-MATE-Autostart-enabled=0",
+       "[Desktop Entry]\nExec=/b/o\nX-MATE-Autostart-enabled=true\nTryExec=/b/o\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string switchedOn = SwitchedOnEntry(c.text, "/b/o");
+    EXPECT_EQ(switchedOn, c.switchedOn) << c.text;
+    EXPECT_FALSE(IsSwitchedOffEntry(switchedOn)) << c.text;
+  }
 }
 
 class AutostartEntryTest : public ::testing::Test {
@@ -121,7 +173,8 @@ TEST_F(AutostartEntryTest, CheckingWritesTheEntryUncheckingRemovesIt) {
   const std::string text = Read(entry.File());
   EXPECT_EQ(text,
             "[Desktop Entry]\nType=Application\nName=Orvanta Баланс\nComment=Проверка состояния баланса\n"
-            "Exec=\"/opt/my apps/orvanta-balance\"\nIcon=orvanta-balance\nTerminal=false\n");
+            "Exec=\"/opt/my apps/orvanta-balance\"\nTryExec=/opt/my apps/orvanta-balance\nIcon=orvanta-balance\n"
+            "Terminal=false\n");
   EXPECT_EQ(fs::status(entry.File()).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 
@@ -131,7 +184,7 @@ TEST_F(AutostartEntryTest, CheckingWritesTheEntryUncheckingRemovesIt) {
   entry.Set(false);  // nothing to remove: nothing happens
 }
 
-TEST_F(AutostartEntryTest, AnExistingEntryIsNeverOverwritten) {
+TEST_F(AutostartEntryTest, AnEntryOfAnotherProgramIsLeftAsItIs) {
   const AutostartEntry entry("/usr/bin/orvanta-balance", m_root);
   const std::string other = "[Desktop Entry]\nType=Application\nExec=/elsewhere/orvanta-balance --x\n";
   Write(entry.File(), other);
@@ -141,15 +194,66 @@ TEST_F(AutostartEntryTest, AnExistingEntryIsNeverOverwritten) {
 
   // Switched off by the desktop: shown unchecked; checking says why nothing
   // changes instead of pretending.
-  const std::string hidden = "[Desktop Entry]\nType=Application\nExec=x\nHidden=true\n";
+  const std::string hidden = "[Desktop Entry]\nType=Application\nExec=/elsewhere/orvanta-balance\nHidden=true\n";
   Write(entry.File(), hidden);
   EXPECT_FALSE(entry.IsOn());
-  EXPECT_THROW(entry.Set(true), std::runtime_error);
+  try {
+    entry.Set(true);
+    FAIL() << "no error";
+  } catch (const std::runtime_error& error) {
+    EXPECT_NE(std::string(error.what()).find("другую программу"), std::string::npos) << error.what();
+  }
   EXPECT_EQ(Read(entry.File()), hidden);
 
   // Unchecking removes the entry of the program's name, whatever it says.
   entry.Set(false);
   EXPECT_FALSE(fs::exists(entry.File()));
+}
+
+TEST_F(AutostartEntryTest, OurEntrySwitchedOffByADesktopIsSwitchedOnWithItsOtherKeysKept) {
+  // The program as installed and as a desktop may name it: by another path
+  // to the same file, or by its bare name through PATH.
+  const fs::path bin = m_root / "usr" / "bin";
+  fs::create_directories(bin);
+  const fs::path program = bin / "orvanta-balance";
+  Write(program, "#!/bin/sh\n");
+  fs::permissions(program, fs::perms::owner_all);
+  fs::create_directory_symlink(m_root / "usr" / "bin", m_root / "bin");
+  const std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", ("/nonexistent:" + bin.string()).c_str(), 1);
+
+  const AutostartEntry entry(program.string(), m_root / "autostart");
+  const struct {
+    std::string exec;
+    std::string switchOff;
+    std::string switchedOn;
+  } cases[] = {
+      {"\"" + program.string() + "\"", "Hidden=true", "Hidden=false"},
+      {program.string() + " --quiet", "X-GNOME-Autostart-enabled=false", "X-GNOME-Autostart-enabled=true"},
+      {(m_root / "bin" / "orvanta-balance").string(), "X-MATE-Autostart-enabled=false",
+       "X-MATE-Autostart-enabled=true"},
+      {"orvanta-balance", "Hidden=true", "Hidden=false"},
+  };
+  for (const auto& c : cases) {
+    const std::string head = "[Desktop Entry]\nType=Application\nName=Мой баланс\nExec=" + c.exec + "\n";
+    const std::string tail = "Icon=mine\nX-Note=kept\n[Desktop Action x]\nExec=other\n";
+    Write(entry.File(), head + c.switchOff + "\n" + tail);
+    // The mode the user gave the file stays.
+    fs::permissions(entry.File(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(entry.IsOn()) << c.switchOff;
+
+    entry.Set(true);
+    EXPECT_TRUE(entry.IsOn()) << c.exec;
+    EXPECT_EQ(Read(entry.File()),
+              head + c.switchedOn + "\n" + "Icon=mine\nX-Note=kept\nTryExec=" + program.string() + "\n" +
+                  "[Desktop Action x]\nExec=other\n")
+        << c.exec;
+    EXPECT_EQ(fs::status(entry.File()).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // Nothing but the entry in the folder: the temporary file took its name.
+    EXPECT_EQ(std::distance(fs::directory_iterator(entry.File().parent_path()), fs::directory_iterator()), 1);
+  }
+  ::setenv("PATH", savedPath.c_str(), 1);
 }
 
 TEST_F(AutostartEntryTest, AFailedWriteNamesTheFileAndTheReasonAndLeavesNothing) {

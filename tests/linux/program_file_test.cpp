@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -40,13 +41,17 @@ TEST(ProcessFileNames, CompareWithOnlyAToZFolded) {
 // its exe link (our own) or only comm, stat and cmdline (another user's).
 class FakeProc : public ::testing::Test {
  protected:
+  // startTime: field 22 of stat as the kernel writes it (empty: a stat cut
+  // short before it).
   void Process(const std::string& pid, const char* exe, const std::string& comm, char state = 'S',
-               const std::string& cmdline = "") {
+               const std::string& cmdline = "", const std::string& startTime = "4242") {
     const fs::path dir = m_root / pid;
     fs::create_directories(dir);
     if (exe) fs::create_symlink(exe, dir / "exe");
     std::ofstream(dir / "comm") << comm << '\n';
-    std::ofstream(dir / "stat") << pid << " (" << comm << ") " << state << " 1 1 1 0 -1";
+    std::ofstream stat(dir / "stat");
+    stat << pid << " (" << comm << ") " << state << " 1 1 1 0 -1 4194560 100 0 0 0 3 1 0 0 20 0 1 0";
+    if (!startTime.empty()) stat << ' ' << startTime << " 123456 789 18446744073709551615\n";
     std::ofstream(dir / "cmdline", std::ios::binary) << cmdline << std::string(1, '\0') << "--arg" << '\0';
   }
   const TempFolder m_temp{"fake-proc"};
@@ -70,6 +75,30 @@ TEST_F(FakeProc, CountsCopiesByExecutableFileNameOfEveryVisibleUser) {
   EXPECT_EQ(ProcessFileName(m_root / "201"), "orvanta-balance-old");
   EXPECT_EQ(ProcessFileName(m_root / "203"), "");
   EXPECT_EQ(CountProcessesNamed("orvanta-balance", m_root / "missing"), 0);
+}
+
+TEST_F(FakeProc, ReadsEachCopysStartTimeAfterTheLastParenthesis) {
+  Process("100", "/usr/bin/orvanta-balance", "orvanta-balance", 'S', "", "5000");
+  // A process may name itself with blanks and parentheses: the fields
+  // after the last ')' are still the kernel's.
+  Process("150", "/usr/bin/orvanta-balance", "x) 1 2 (y", 'S', "", "4000");
+  Process("160", "/usr/bin/orvanta-balance", "orvanta-balance", 'S', "", "");      // stat cut short
+  Process("170", "/usr/bin/orvanta-balance", "orvanta-balance", 'S', "", "12x");   // not a number
+  Process("99", "/usr/bin/other", "other", 'S', "", "1");
+  std::vector<balance::RunningCopy> copies = RunningCopiesNamed("orvanta-balance", m_root);
+  std::sort(copies.begin(), copies.end(), [](auto a, auto b) { return a.processId < b.processId; });
+  ASSERT_EQ(copies.size(), 4u);
+  const std::pair<std::uint32_t, std::uint64_t> expected[] = {{100, 5000}, {150, 4000}, {160, 0}, {170, 0}};
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    EXPECT_EQ(copies[i].processId, expected[i].first);
+    EXPECT_EQ(copies[i].startTime, expected[i].second) << "process " << expected[i].first;
+  }
+  // Whom the rule lets run: the copy started first; a copy whose start time
+  // cannot be read counts as the earliest.
+  EXPECT_TRUE(balance::EarlierCopyRuns(copies, copies[0]));   // 150 started before 100
+  EXPECT_FALSE(balance::EarlierCopyRuns(copies, copies[2]));  // 160: as early as 170, lower id
+  EXPECT_TRUE(balance::EarlierCopyRuns(copies, copies[3]));
+  EXPECT_EQ(ProcessStartTime(m_root / "missing"), 0u);
 }
 
 // Real processes: copies of a program that waits, started under chosen file
@@ -119,6 +148,13 @@ TEST_F(RealProcesses, CountsCopiesUnderTheSameFileName) {
   EXPECT_EQ(CountProcessesNamed(name), 1);
   Start("PR" + std::to_string(::getpid()));
   EXPECT_EQ(CountProcessesNamed(name), 2);
+  // The kernel's start times: the copies started after this test did.
+  const std::uint64_t ownStart = ProcessStartTime("/proc/self");
+  EXPECT_GT(ownStart, 0u);
+  for (const balance::RunningCopy& copy : RunningCopiesNamed(name)) {
+    EXPECT_GE(copy.startTime, ownStart);
+    EXPECT_EQ(balance::EarlierCopyRuns(RunningCopiesNamed(name), copy), copy.processId != m_children.front());
+  }
 }
 
 // What another user sees: run as root, the count is made in a child that

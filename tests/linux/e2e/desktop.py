@@ -12,6 +12,8 @@ properties, its dbusmenu (layout, clicks) and its activation.
   desktop.py activate SERVICE PATH  activates the item (as a left click on it does)
   desktop.py close-window WINDOW    asks the X window to close, as a window
                                     manager's close box does (WM_DELETE_WINDOW)
+  desktop.py xembed-tray            exit 0 when the XEmbed tray selection of
+                                    screen 0 has an owner
 """
 import ctypes
 import sys
@@ -97,10 +99,29 @@ def close_window(window):
     return 0
 
 
+def xembed_tray_owned():
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XGetSelectionOwner.restype = ctypes.c_ulong
+    x11.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return False
+    owner = x11.XGetSelectionOwner(display, x11.XInternAtom(display, b"_NET_SYSTEM_TRAY_S0", 0))
+    x11.XCloseDisplay(display)
+    return owner != 0
+
+
 def main():
     command, args = sys.argv[1], sys.argv[2:]
     if command == "close-window":
         return close_window(int(args[0]))
+    if command == "xembed-tray":
+        return 0 if xembed_tray_owned() else 1
     if command == "name-owned":
         daemon = bus().get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
         return 0 if daemon.NameHasOwner(args[0], dbus_interface="org.freedesktop.DBus") else 1

@@ -1,0 +1,86 @@
+#include "linux/remote_control.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QTimer>
+
+#include "linux/Unit1.h"
+#include "linux/application.h"
+
+namespace linux_shell {
+namespace {
+
+// Bound on a call to the running copy: one that hangs must not hold the start.
+constexpr int kCallTimeoutMs = 5000;
+
+QDBusMessage CallRunningCopy(const char* method) {
+  const QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kBusPath),
+                                                           QString::fromLatin1(kBusName), QString::fromLatin1(method));
+  return QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
+}
+
+}  // namespace
+
+StartCommand StartCommandFrom(const QStringList& arguments) {
+  for (const QString& argument : arguments.mid(1)) {
+    if (argument == QStringLiteral("--check")) return StartCommand::kCheck;
+    if (argument == QStringLiteral("--settings")) return StartCommand::kShowSettings;
+    if (argument == QStringLiteral("--quit")) return StartCommand::kQuit;
+  }
+  return StartCommand::kNone;
+}
+
+bool SendToRunningCopy(StartCommand command) {
+  const char* method = command == StartCommand::kCheck          ? "Check"
+                       : command == StartCommand::kShowSettings ? "ShowSettings"
+                       : command == StartCommand::kQuit         ? "Quit"
+                                                                : nullptr;
+  if (method == nullptr) return false;
+  QDBusConnectionInterface* bus = QDBusConnection::sessionBus().interface();
+  if (bus == nullptr || !bus->isServiceRegistered(QString::fromLatin1(kBusName)).value()) return false;
+  // The copy that ends on Quit may go before its answer reaches us: once
+  // the name had an owner, the command was handed over.
+  CallRunningCopy(method);
+  return true;
+}
+
+std::optional<bool> RunningCopyShowsIcon() {
+  const QDBusMessage reply = CallRunningCopy("TrayIconShown");
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+  return reply.arguments().constFirst().toBool();
+}
+
+RemoteControl::RemoteControl(TForm1& form) : m_form(form) {}
+
+RemoteControl::~RemoteControl() {
+  if (!m_registered) return;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  bus.unregisterService(QString::fromLatin1(kBusName));
+  bus.unregisterObject(QString::fromLatin1(kBusPath));
+}
+
+bool RemoteControl::Register() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.registerObject(QString::fromLatin1(kBusPath), this, QDBusConnection::ExportScriptableSlots)) return false;
+  m_registered = bus.registerService(QString::fromLatin1(kBusName));
+  if (!m_registered) bus.unregisterObject(QString::fromLatin1(kBusPath));
+  return m_registered;
+}
+
+void RemoteControl::Check() {
+  RunHandler([this] { m_form.N4Click(); });
+}
+
+void RemoteControl::ShowSettings() {
+  RunHandler([this] { m_form.TrayIcon1DblClick(); });
+}
+
+void RemoteControl::Quit() {
+  // After the answer has gone out.
+  QTimer::singleShot(0, &m_form, [this] { RunHandler([this] { m_form.N1Click(); }); });
+}
+
+bool RemoteControl::TrayIconShown() { return m_form.TrayIconShown(); }
+
+}  // namespace linux_shell

@@ -1,0 +1,59 @@
+#pragma once
+
+// The running copy's own name on the session bus: how the desktop entry's
+// actions ("Баланс", "Настройки", "Выход") and a second start reach it,
+// also on a desktop without any tray.
+#include <QObject>
+#include <QStringList>
+
+#include <optional>
+
+namespace linux_shell {
+
+class TForm1;
+
+inline constexpr char kBusName[] = "org.orvanta.Balance";
+inline constexpr char kBusPath[] = "/org/orvanta/Balance";
+
+// What a start was asked to do by its arguments (the desktop entry's
+// actions); a start without one is the program's plain start.
+enum class StartCommand { kNone, kCheck, kShowSettings, kQuit };
+
+// "--check", "--settings", "--quit"; anything else is a plain start.
+StartCommand StartCommandFrom(const QStringList& arguments);
+
+// Hands the command to the copy that owns the bus name. False when no copy
+// owns it (or it does not answer within the bound).
+bool SendToRunningCopy(StartCommand command);
+
+// Whether the running copy shows its icon in a tray; nothing when no copy
+// answers.
+std::optional<bool> RunningCopyShowsIcon();
+
+// The object behind the name, in the copy that runs.
+class RemoteControl : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.orvanta.Balance")
+
+ public:
+  explicit RemoteControl(TForm1& form);
+  ~RemoteControl() override;
+
+  // Claims the name; false when another process holds it.
+  bool Register();
+
+ public Q_SLOTS:
+  // As "&Баланс": a check now.
+  Q_SCRIPTABLE void Check();
+  // As "Настройки": the settings window.
+  Q_SCRIPTABLE void ShowSettings();
+  // As "&Выход".
+  Q_SCRIPTABLE void Quit();
+  Q_SCRIPTABLE bool TrayIconShown();
+
+ private:
+  TForm1& m_form;
+  bool m_registered = false;
+};
+
+}  // namespace linux_shell
