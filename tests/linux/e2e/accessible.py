@@ -94,20 +94,13 @@ def do(pid, name, wanted):
 
 
 def actions(pid, name):
-    import pyatspi
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is None or app.get_process_id() != pid:
-            continue
-        for window in app:
-            if window is None or not window.getState().contains(pyatspi.STATE_SHOWING):
-                continue
-            control = find(window, name)
-            if control is not None:
-                action = control.queryAction()
-                for i in range(action.nActions):
-                    print(f"{action.getName(i)}\t{action.getDescription(i)}")
-                return 0
-    return 1
+    control = control_of(pid, name)
+    if control is None:
+        return 1
+    action = control.queryAction()
+    for i in range(action.nActions):
+        print(f"{action.getName(i)}\t{action.getDescription(i)}")
+    return 0
 
 
 def main():
