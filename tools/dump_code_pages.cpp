@@ -237,7 +237,7 @@ std::string WineVersion() {
 int main() {
   std::printf(
       "// How Windows decodes every charset of balance/charset.cpp's table: written by\n"
-      "// tools/dump_code_pages.exe under %s (see README, \"Charsets\"); do not edit.\n"
+      "// tools/dump_code_pages.exe under %s (see docs/charsets.md); do not edit.\n"
       "// The native build decodes by it, and both builds' tests compare against it.\n"
       "//\n"
       "// WINDOWS_SINGLE_BYTE(page, name, units of bytes 0 to 255)\n"
