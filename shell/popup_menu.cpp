@@ -19,12 +19,12 @@ void Fill(HDC dc, const RECT& rect, COLORREF colour) {
   ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
-}  // namespace
-
 MenuColours SystemMenuColours() {
   return MenuColours{::GetSysColor(COLOR_MENU), ::GetSysColor(COLOR_MENUTEXT), ::GetSysColor(COLOR_HIGHLIGHT),
                      ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_GRAYTEXT)};
 }
+
+}  // namespace
 
 MenuPalette PaletteFor(const MenuColours& c, bool highContrast) {
   if (highContrast) {
