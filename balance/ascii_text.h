@@ -6,8 +6,10 @@
 // Small helpers for the ASCII text of HTTP: header names, tokens, charsets.
 namespace balance {
 
-constexpr char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+// Letters A to Z lowered; every other character, Cyrillic too, stays as it is.
+template <class Char>
+constexpr Char AsciiLower(Char c) {
+  return (c >= Char('A') && c <= Char('Z')) ? static_cast<Char>(c - Char('A') + Char('a')) : c;
 }
 
 inline std::string AsciiLowered(std::string_view text) {
@@ -16,12 +18,25 @@ inline std::string AsciiLowered(std::string_view text) {
   return lowered;
 }
 
-constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+namespace ascii_detail {
+template <class Char>
+constexpr bool EqualsIgnoringCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   }
   return true;
+}
+}  // namespace ascii_detail
+
+// Equal with the letters A to Z compared without case, every other character
+// as it is: in bytes (HTTP's text, Linux file names) or in UTF-16 (Windows'
+// file names).
+constexpr bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return ascii_detail::EqualsIgnoringCase(a, b);
+}
+constexpr bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
+  return ascii_detail::EqualsIgnoringCase(a, b);
 }
 
 constexpr bool ContainsIgnoringCase(std::string_view text, std::string_view part) {

@@ -10,9 +10,6 @@ namespace balance {
 // The balance server's host as the build set it (CMake's BALANCE_HOST).
 std::string_view ConfiguredBalanceHost();
 
-// "http://" + host + "/balance": the one address the program asks.
-std::string BalanceAddress(std::string_view host);
-
 // One balance check: GET the balance address with client, then the notice for
 // the reply. Every failure becomes the connection-error notice; nothing is
 // thrown.

@@ -11,6 +11,7 @@
 
 #include "balance/charset.h"
 #include "balance/code_page_tables.h"
+#include "balance/posix_handles.h"
 #include "balance/utf_decoding.h"
 
 namespace balance {
@@ -53,12 +54,7 @@ constexpr unsigned kEucJapanese = 20932;     // EUC-JP, as Windows writes it: in
 class Iconv {
  public:
   explicit Iconv(const char* from) : handle_(iconv_open("UTF-16LE", from)) {}
-  Iconv(const Iconv&) = delete;
-  Iconv& operator=(const Iconv&) = delete;
-  ~Iconv() {
-    if (ok()) iconv_close(handle_);
-  }
-  bool ok() const { return handle_ != reinterpret_cast<iconv_t>(-1); }
+  bool ok() const { return static_cast<bool>(handle_); }
 
   // All of bytes; a byte that starts no character becomes U+FFFD, and the
   // conversion goes on after it.
@@ -71,7 +67,7 @@ class Iconv {
     while (inLeft > 0) {
       char* outAt = out;
       std::size_t outLeft = sizeof out;
-      const std::size_t result = iconv(handle_, &in, &inLeft, &outAt, &outLeft);
+      const std::size_t result = iconv(handle_.Get(), &in, &inLeft, &outAt, &outLeft);
       AppendUnits(out, sizeof out - outLeft, text);
       if (result != static_cast<std::size_t>(-1)) break;
       if (errno == E2BIG) continue;
@@ -88,8 +84,8 @@ class Iconv {
     std::size_t inLeft = bytes.size();
     char* outAt = out;
     std::size_t outLeft = sizeof out;
-    iconv(handle_, nullptr, nullptr, nullptr, nullptr);  // a fresh state
-    if (iconv(handle_, &in, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
+    iconv(handle_.Get(), nullptr, nullptr, nullptr, nullptr);  // a fresh state
+    if (iconv(handle_.Get(), &in, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
         outAt - out != 2) {
       return std::nullopt;
     }
@@ -104,7 +100,7 @@ class Iconv {
     }
   }
 
-  iconv_t handle_;
+  UniqueIconv handle_;
 };
 
 std::u16string DecodeSingleByte(const std::array<char16_t, 256>& units, std::string_view bytes) {

@@ -94,6 +94,37 @@ std::optional<Clock::time_point> MaxAge(std::string_view value, Clock::time_poin
   return now + age;
 }
 
+// The attributes of a Set-Cookie line: the ";"-separated items after its
+// name=value. Unknown ones, and values that cannot be read, are passed over.
+Attributes ReadAttributes(std::string_view items, Clock::time_point now) {
+  Attributes attributes;
+  for (;;) {
+    const std::size_t semicolon = items.find(';');
+    const std::string_view item = items.substr(0, semicolon);
+    const std::size_t eq = item.find('=');
+    const std::string_view name = TrimBlanks(item.substr(0, eq));
+    const std::string_view value = eq == std::string_view::npos ? std::string_view() : TrimBlanks(item.substr(eq + 1));
+    if (EqualsIgnoringCase(name, "expires")) {
+      if (auto date = ParseCookieDate(value)) attributes.expires = date;
+    } else if (EqualsIgnoringCase(name, "max-age")) {
+      if (auto until = MaxAge(value, now)) attributes.maxAge = until;
+    } else if (EqualsIgnoringCase(name, "domain")) {
+      std::string_view domain = value;
+      if (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
+      if (!domain.empty()) {
+        attributes.domain = AsciiLowered(domain);
+        attributes.hasDomain = true;
+      }
+    } else if (EqualsIgnoringCase(name, "path")) {
+      attributes.path = std::string(value);
+    } else if (EqualsIgnoringCase(name, "secure")) {
+      attributes.secure = true;
+    }
+    if (semicolon == std::string_view::npos) return attributes;
+    items.remove_prefix(semicolon + 1);
+  }
+}
+
 bool DomainMatches(std::string_view domain, std::string_view host) {
   if (domain == host) return true;
   return domain.size() > 1 && domain.front() == '.' && host.size() > domain.size() && host.ends_with(domain);
@@ -163,71 +194,55 @@ void CookieStore::Store(const std::vector<std::string_view>& setCookies, std::st
                         Clock::time_point now) {
   const std::string requestHost = AsciiLowered(host);
   for (std::string_view header : setCookies) {
-    std::size_t semicolon = header.find(';');
-    const std::string_view pair = header.substr(0, semicolon);
-    const std::size_t equals = pair.find('=');
-    if (equals == std::string_view::npos) continue;  // no name=value: no cookie
-    Cookie cookie;
-    cookie.name = std::string(TrimBlanks(pair.substr(0, equals)));
-    cookie.value = std::string(TrimBlanks(pair.substr(equals + 1)));
-    if (cookie.name.empty() || !IsSendableText(cookie.name) || !IsSendableText(cookie.value)) continue;
-
-    Attributes attributes;
-    while (semicolon != std::string_view::npos) {
-      const std::size_t start = semicolon + 1;
-      semicolon = header.find(';', start);
-      const std::string_view item = header.substr(start, semicolon == std::string_view::npos ? semicolon : semicolon - start);
-      const std::size_t eq = item.find('=');
-      const std::string_view name = TrimBlanks(item.substr(0, eq));
-      const std::string_view value = eq == std::string_view::npos ? std::string_view() : TrimBlanks(item.substr(eq + 1));
-      if (EqualsIgnoringCase(name, "expires")) {
-        if (auto date = ParseCookieDate(value)) attributes.expires = date;
-      } else if (EqualsIgnoringCase(name, "max-age")) {
-        if (auto until = MaxAge(value, now)) attributes.maxAge = until;
-      } else if (EqualsIgnoringCase(name, "domain")) {
-        std::string_view domain = value;
-        if (!domain.empty() && domain.front() == '.') domain.remove_prefix(1);
-        if (!domain.empty()) {
-          attributes.domain = AsciiLowered(domain);
-          attributes.hasDomain = true;
-        }
-      } else if (EqualsIgnoringCase(name, "path")) {
-        attributes.path = std::string(value);
-      } else if (EqualsIgnoringCase(name, "secure")) {
-        attributes.secure = true;
-      }
-    }
-
-    if (attributes.hasDomain) {
-      // A cookie for another site than the one that set it is not taken.
-      if (attributes.domain != requestHost && !requestHost.ends_with("." + attributes.domain)) continue;
-      cookie.domain = attributes.domain == requestHost ? attributes.domain : "." + attributes.domain;
-    } else {
-      cookie.domain = requestHost;
-    }
-    // Without a usable Path the cookie belongs to the folder of the request,
-    // which for "/balance" is "/".
-    cookie.path = (!attributes.path.empty() && attributes.path.front() == '/') ? attributes.path : "/";
-    cookie.secure = attributes.secure;
-    cookie.expires = attributes.maxAge ? attributes.maxAge : attributes.expires;
-
-    cookie.setAt = ++setCount_;
-
-    auto held = std::find_if(cookies_.begin(), cookies_.end(),
-                             [&](const Cookie& c) { return EqualsIgnoringCase(c.name, cookie.name); });
-    if (held != cookies_.end()) {
-      *held = std::move(cookie);
-      continue;
-    }
-    DropExpired(now);
-    if (cookies_.size() >= kMaxCookies) {
-      // The bound never fails a reply: the cookie that the server set longest
-      // ago makes room. One it sets again and again is one it still uses.
-      cookies_.erase(std::min_element(cookies_.begin(), cookies_.end(),
-                                      [](const Cookie& a, const Cookie& b) { return a.setAt < b.setAt; }));
-    }
-    cookies_.push_back(std::move(cookie));
+    if (auto cookie = ReadSetCookie(header, requestHost, now)) Keep(std::move(*cookie), now);
   }
+}
+
+std::optional<CookieStore::Cookie> CookieStore::ReadSetCookie(std::string_view header, std::string_view requestHost,
+                                                              Clock::time_point now) {
+  const std::size_t semicolon = header.find(';');
+  const std::string_view pair = header.substr(0, semicolon);
+  const std::size_t equals = pair.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;  // no name=value: no cookie
+  Cookie cookie;
+  cookie.name = std::string(TrimBlanks(pair.substr(0, equals)));
+  cookie.value = std::string(TrimBlanks(pair.substr(equals + 1)));
+  if (cookie.name.empty() || !IsSendableText(cookie.name) || !IsSendableText(cookie.value)) return std::nullopt;
+
+  const Attributes attributes =
+      ReadAttributes(semicolon == std::string_view::npos ? std::string_view() : header.substr(semicolon + 1), now);
+  if (attributes.hasDomain) {
+    // A cookie for another site than the one that set it is not taken.
+    if (attributes.domain != requestHost && !requestHost.ends_with("." + attributes.domain)) return std::nullopt;
+    cookie.domain = attributes.domain == requestHost ? attributes.domain : "." + attributes.domain;
+  } else {
+    cookie.domain = std::string(requestHost);
+  }
+  // Without a usable Path the cookie belongs to the folder of the request,
+  // which for "/balance" is "/".
+  cookie.path = (!attributes.path.empty() && attributes.path.front() == '/') ? attributes.path : "/";
+  cookie.secure = attributes.secure;
+  cookie.expires = attributes.maxAge ? attributes.maxAge : attributes.expires;
+  return cookie;
+}
+
+void CookieStore::Keep(Cookie cookie, Clock::time_point now) {
+  cookie.setAt = ++setCount_;
+
+  auto held = std::find_if(cookies_.begin(), cookies_.end(),
+                           [&](const Cookie& c) { return EqualsIgnoringCase(c.name, cookie.name); });
+  if (held != cookies_.end()) {
+    *held = std::move(cookie);
+    return;
+  }
+  DropExpired(now);
+  if (cookies_.size() >= kMaxCookies) {
+    // The bound never fails a reply: the cookie that the server set longest
+    // ago makes room. One it sets again and again is one it still uses.
+    cookies_.erase(std::min_element(cookies_.begin(), cookies_.end(),
+                                    [](const Cookie& a, const Cookie& b) { return a.setAt < b.setAt; }));
+  }
+  cookies_.push_back(std::move(cookie));
 }
 
 std::vector<std::string> CookieStore::RequestLines(std::string_view host, Clock::time_point now) {

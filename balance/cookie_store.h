@@ -46,6 +46,12 @@ class CookieStore {
     std::uint64_t setAt = 0;                   // when it was last set, counted in cookies set
   };
 
+  // The cookie a "Set-Cookie" value sets, if it sets one that a request to
+  // requestHost (lower case) may take.
+  static std::optional<Cookie> ReadSetCookie(std::string_view header, std::string_view requestHost,
+                                             Clock::time_point now);
+  // Holds cookie: in the place of a held one of its name, or as a new one.
+  void Keep(Cookie cookie, Clock::time_point now);
   void DropExpired(Clock::time_point now);
   std::vector<Cookie> cookies_;
   std::uint64_t setCount_ = 0;

@@ -33,23 +33,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-}  // namespace
-
-std::optional<std::string_view> ReplyHead::Find(std::string_view name) const {
-  for (const HttpHeader& header : headers) {
-    if (EqualsIgnoringCase(header.name, name)) return header.value;
-  }
-  return std::nullopt;
-}
-
-std::vector<std::string_view> ReplyHead::FindAll(std::string_view name) const {
-  std::vector<std::string_view> values;
-  for (const HttpHeader& header : headers) {
-    if (EqualsIgnoringCase(header.name, name)) values.push_back(header.value);
-  }
-  return values;
-}
-
+// The status line's second blank-separated word as a decimal number, or -1
+// when it is missing or not a number.
 int StatusCode(std::string_view line) {
   // Skip the first word ("HTTP/1.1") and the blanks after it.
   std::size_t at = 0;
@@ -69,6 +54,8 @@ int StatusCode(std::string_view line) {
   return code;
 }
 
+// Adds one header line: "Name: value", or, when the line begins with a blank
+// or a tab, more of the previous header's value.
 void AddHeaderLine(std::vector<HttpHeader>& headers, std::string_view line) {
   if (!line.empty() && IsBlank(line.front())) {
     if (headers.empty()) return;  // nothing to continue
@@ -89,6 +76,8 @@ void AddHeaderLine(std::vector<HttpHeader>& headers, std::string_view line) {
   }
 }
 
+// "Content-Length" as a byte count: nullopt when absent, not a whole number
+// or negative; a number too large to hold reads as the largest count.
 std::optional<std::uint64_t> ContentLength(const ReplyHead& head) {
   const auto value = head.Find("Content-Length");
   if (!value) return std::nullopt;
@@ -103,6 +92,8 @@ std::optional<std::uint64_t> ContentLength(const ReplyHead& head) {
   return length;
 }
 
+// A chunk's size line: the size, or nullopt when it is empty or not
+// hexadecimal (which, like a size of zero, ends a chunked body).
 std::optional<std::uint64_t> ChunkSize(std::string_view line) {
   const std::string_view size = TrimBlanks(line.substr(0, line.find(';')));  // extensions dropped
   if (size.empty()) return std::nullopt;
@@ -117,6 +108,23 @@ std::optional<std::uint64_t> ChunkSize(std::string_view line) {
     }
   }
   return value;
+}
+
+}  // namespace
+
+std::optional<std::string_view> ReplyHead::Find(std::string_view name) const {
+  for (const HttpHeader& header : headers) {
+    if (EqualsIgnoringCase(header.name, name)) return header.value;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string_view> ReplyHead::FindAll(std::string_view name) const {
+  std::vector<std::string_view> values;
+  for (const HttpHeader& header : headers) {
+    if (EqualsIgnoringCase(header.name, name)) values.push_back(header.value);
+  }
+  return values;
 }
 
 bool AsksToClose(const ReplyHead& head) {

@@ -32,22 +32,6 @@ struct ReplyHead {
   std::vector<std::string_view> FindAll(std::string_view name) const;
 };
 
-// The status line's second blank-separated word as a decimal number, or -1
-// when it is missing or not a number.
-int StatusCode(std::string_view statusLine);
-
-// Adds one header line: "Name: value", or, when the line begins with a blank
-// or a tab, more of the previous header's value.
-void AddHeaderLine(std::vector<HttpHeader>& headers, std::string_view line);
-
-// "Content-Length" as a byte count: nullopt when absent, not a whole number
-// or negative; a number too large to hold reads as the largest count.
-std::optional<std::uint64_t> ContentLength(const ReplyHead& head);
-
-// A chunk's size line: the size, or nullopt when it is empty or not
-// hexadecimal (which, like a size of zero, ends a chunked body).
-std::optional<std::uint64_t> ChunkSize(std::string_view line);
-
 // True for a "Connection" or "Proxy-Connection" header of "close" (blanks
 // around it and letter case ignored): the server will close after the reply.
 bool AsksToClose(const ReplyHead& head);

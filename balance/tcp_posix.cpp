@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "balance/connection.h"
+#include "balance/posix_handles.h"
 #include "balance/receive_wait.h"
 #include "balance/request_failed.h"
 
@@ -43,20 +44,6 @@ bool PollFor(int fd, short events, std::chrono::milliseconds wait, Failure kind)
   }
 }
 
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
-
 class TcpConnection final : public Connection {
  public:
   explicit TcpConnection(int fd) : socket_(fd) {}
@@ -64,14 +51,14 @@ class TcpConnection final : public Connection {
   void Send(std::string_view bytes, std::chrono::milliseconds wait) override {
     while (!bytes.empty()) {
       // MSG_NOSIGNAL: a peer that has gone away is an error, not SIGPIPE.
-      ssize_t sent = ::send(socket_.fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      ssize_t sent = ::send(socket_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (sent > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(sent));
         continue;
       }
       if (sent < 0 && errno == EINTR) continue;
       if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (!PollFor(socket_.fd(), POLLOUT, wait, Failure::kSocket)) {
+        if (!PollFor(socket_.Get(), POLLOUT, wait, Failure::kSocket)) {
           throw RequestFailed(Failure::kSocket, "send: no room within " + std::to_string(wait.count()) + " ms");
         }
         continue;
@@ -81,7 +68,7 @@ class TcpConnection final : public Connection {
   }
 
   Received Receive(std::string& into, std::chrono::milliseconds wait) override {
-    const int fd = socket_.fd();
+    const int fd = socket_.Get();
     return ReceiveWithin(
         wait, [&](std::chrono::milliseconds left) { return PollFor(fd, POLLIN, left, Failure::kSocket); },
         [&] {
@@ -101,7 +88,7 @@ class TcpConnection final : public Connection {
   }
 
  private:
-  Socket socket_;
+  UniqueFd socket_;
 };
 
 class TcpConnector final : public Connector {

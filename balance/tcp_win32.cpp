@@ -9,6 +9,7 @@
 #include "balance/connection.h"
 #include "balance/receive_wait.h"
 #include "balance/request_failed.h"
+#include "balance/unique_handle.h"
 
 namespace balance {
 namespace {
@@ -47,19 +48,13 @@ timeval ToTimeval(std::chrono::milliseconds wait) {
   return tv;
 }
 
-class Socket {
- public:
-  explicit Socket(SOCKET s) : s_(s) {}
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  ~Socket() {
-    if (s_ != INVALID_SOCKET) closesocket(s_);
-  }
-  SOCKET get() const { return s_; }
-
- private:
-  SOCKET s_;
+struct SocketTraits {
+  using Handle = SOCKET;
+  static constexpr SOCKET Empty() { return INVALID_SOCKET; }
+  static bool IsEmpty(SOCKET s) { return s == INVALID_SOCKET; }
+  static void Release(SOCKET s) { closesocket(s); }
 };
+using UniqueSocket = UniqueHandle<SocketTraits>;
 
 // select() rather than WSAPoll: WSAPoll does not report a refused connect on
 // older Windows, and for one socket select costs nothing more.
@@ -82,14 +77,14 @@ class TcpConnection final : public Connection {
   void Send(std::string_view bytes, std::chrono::milliseconds wait) override {
     while (!bytes.empty()) {
       const int piece = static_cast<int>(std::min(bytes.size(), kLargestSendBytes));
-      int sent = send(socket_.get(), bytes.data(), piece, 0);
+      int sent = send(socket_.Get(), bytes.data(), piece, 0);
       if (sent > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(sent));
         continue;
       }
       const int error = WSAGetLastError();
       if (sent == SOCKET_ERROR && error == WSAEWOULDBLOCK) {
-        int ready = WaitFor(socket_.get(), true, wait);
+        int ready = WaitFor(socket_.Get(), true, wait);
         if (ready == 0) throw RequestFailed(Failure::kSocket, "send: no room within " + std::to_string(wait.count()) + " ms");
         if (ready == SOCKET_ERROR) Fail(Failure::kSocket, "select", WSAGetLastError());
         continue;
@@ -99,7 +94,7 @@ class TcpConnection final : public Connection {
   }
 
   Received Receive(std::string& into, std::chrono::milliseconds wait) override {
-    const SOCKET s = socket_.get();
+    const SOCKET s = socket_.Get();
     return ReceiveWithin(
         wait,
         [&](std::chrono::milliseconds left) {
@@ -122,7 +117,7 @@ class TcpConnection final : public Connection {
   }
 
  private:
-  Socket socket_;
+  UniqueSocket socket_;
 };
 
 class TcpConnector final : public Connector {

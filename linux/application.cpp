@@ -59,9 +59,8 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
 
 Application::~Application() {
   g_signalWriteEnd = -1;
+  // The notifier watches the read end, so it goes before the pipe does.
   m_signalNotifier.reset();
-  for (int fd : m_signalPipe)
-    if (fd >= 0) ::close(fd);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {
@@ -71,12 +70,15 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void Application::WatchEndSignals() {
-  if (::pipe2(m_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  g_signalWriteEnd = m_signalPipe[1];
-  m_signalNotifier = std::make_unique<QSocketNotifier>(m_signalPipe[0], QSocketNotifier::Read);
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  m_signalReadEnd.Reset(ends[0]);
+  m_signalWriteEnd.Reset(ends[1]);
+  g_signalWriteEnd = m_signalWriteEnd.Get();
+  m_signalNotifier = std::make_unique<QSocketNotifier>(m_signalReadEnd.Get(), QSocketNotifier::Read);
   QObject::connect(m_signalNotifier.get(), &QSocketNotifier::activated, this, [this] {
     char bytes[16];
-    while (::read(m_signalPipe[0], bytes, sizeof bytes) > 0) {
+    while (::read(m_signalReadEnd.Get(), bytes, sizeof bytes) > 0) {
     }
     if (m_endHandler)
       RunHandler(m_endHandler);

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "balance/posix_handles.h"
+
 namespace linux_shell {
 
 // The program's title: the settings window's caption, the error box's and
@@ -72,7 +74,8 @@ class Application : public QApplication {
   // Qt's own texts (the error box's button) in Russian, as the program's.
   QTranslator m_qtTexts;
   std::function<void()> m_endHandler;
-  int m_signalPipe[2] = {-1, -1};
+  balance::UniqueFd m_signalReadEnd;
+  balance::UniqueFd m_signalWriteEnd;
   std::unique_ptr<QSocketNotifier> m_signalNotifier;
 };
 

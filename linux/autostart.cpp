@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "balance/posix_handles.h"
 #include "linux/desktop_entry.h"
 #include "linux/program_file.h"
 
@@ -36,28 +37,6 @@ std::string Quoted(const fs::path& file) { return "«" + file.string() + "»"; }
   throw std::runtime_error("Не удалось записать файл автозапуска " + Quoted(file) + ": " + reason);
 }
 
-// Closes a file descriptor when the scope ends.
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : m_fd(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  int Get() const { return m_fd; }
-  // Closes now, reporting what close() says (a late write error can show
-  // only here).
-  int Close() {
-    const int result = ::close(m_fd);
-    m_fd = -1;
-    return result;
-  }
-
- private:
-  int m_fd;
-};
-
 // The entry's text, up to the bound and one byte more (so that an entry over
 // the bound can be told from one at it); nothing when there is no readable file.
 std::optional<std::string> ReadEntry(const fs::path& file) {
@@ -76,8 +55,8 @@ std::optional<std::string> ReadEntry(const fs::path& file) {
 void WriteInOneStep(const fs::path& file, const std::string& contents, mode_t mode, bool replace) {
   // A dot file with no ".desktop" ending: no desktop reads it as an entry.
   std::string temporary = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-  UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (fd.Get() < 0) ThrowWriteFailed(file, std::strerror(errno));
+  balance::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
+  if (!fd) ThrowWriteFailed(file, std::strerror(errno));
   int failure = ::fchmod(fd.Get(), mode) == 0 ? 0 : errno;
   std::size_t written = 0;
   while (failure == 0 && written < contents.size()) {
@@ -89,7 +68,7 @@ void WriteInOneStep(const fs::path& file, const std::string& contents, mode_t mo
   // On disk before it takes the name: after a crash the entry is the old
   // one or the new one, never an empty file.
   if (failure == 0 && ::fsync(fd.Get()) != 0) failure = errno;
-  if (failure == 0 && fd.Close() != 0) failure = errno;
+  if (failure == 0 && balance::CloseReporting(fd) != 0) failure = errno;
   if (failure == 0) {
     if (replace) {
       if (::rename(temporary.c_str(), file.c_str()) != 0) failure = errno;

@@ -42,8 +42,8 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
-}  // namespace
-
+// &, < and > as entities, so a notification server that reads markup shows
+// the text as written.
 std::string EscapeMarkup(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -57,6 +57,8 @@ std::string EscapeMarkup(std::string_view utf8) {
   }
   return out;
 }
+
+}  // namespace
 
 std::string NoticeBody(std::u16string_view notice, bool serverReadsMarkup) {
   std::string body = ToUtf8(balance::BalloonText(notice));

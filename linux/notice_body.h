@@ -5,10 +5,6 @@
 
 namespace linux_shell {
 
-// &, < and > as entities, so a notification server that reads markup shows
-// the text as written.
-std::string EscapeMarkup(std::string_view utf8);
-
 // The body of the notice's notification, in UTF-8: the notice cut to the
 // balloon's 255 UTF-16 units (no pair split), each CR a line break, and the
 // markup characters escaped when the server reads markup. A lone surrogate

@@ -14,6 +14,10 @@ namespace {
 // Bound on a call to the running copy: one that hangs must not hold the start.
 constexpr int kCallTimeoutMs = 5000;
 
+// The running copy's name and object on the session bus.
+constexpr char kBusName[] = "org.orvanta.Balance";
+constexpr char kBusPath[] = "/org/orvanta/Balance";
+
 QDBusMessage CallRunningCopy(const char* method) {
   const QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kBusPath),
                                                            QString::fromLatin1(kBusName), QString::fromLatin1(method));

@@ -12,9 +12,6 @@ namespace linux_shell {
 
 class TForm1;
 
-inline constexpr char kBusName[] = "org.orvanta.Balance";
-inline constexpr char kBusPath[] = "/org/orvanta/Balance";
-
 // What a start was asked to do by its arguments (the desktop entry's
 // actions); a start without one is the program's plain start.
 enum class StartCommand { kNone, kCheck, kShowSettings, kQuit };

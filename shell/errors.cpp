@@ -1,6 +1,7 @@
 #include "shell/errors.h"
 
 namespace shell {
+namespace {
 
 std::wstring Widen(std::string_view utf8) {
   if (utf8.empty()) return {};
@@ -19,6 +20,8 @@ std::string Narrow(std::wstring_view text) {
                         nullptr);
   return utf8;
 }
+
+}  // namespace
 
 std::wstring WithSystemReason(const wchar_t* text, DWORD code) {
   std::wstring result(text);

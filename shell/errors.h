@@ -29,9 +29,6 @@ std::wstring WithSystemReason(const wchar_t* text, DWORD code);
 // cause, by GetLastError.
 [[noreturn]] void ThrowLastError(const wchar_t* text);
 
-std::wstring Widen(std::string_view utf8);
-std::string Narrow(std::wstring_view text);
-
 // The standard error box: the program's title, the error icon, OK and the
 // text of the exception.
 void ShowErrorBox(HWND owner, const std::exception& error) noexcept;

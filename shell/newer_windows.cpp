@@ -2,6 +2,8 @@
 
 #include <shellscalingapi.h>
 
+#include "shell/win_handles.h"
+
 namespace shell {
 namespace {
 
@@ -43,9 +45,8 @@ UINT MonitorDpi(HMONITOR monitor) {
 }  // namespace
 
 UINT SystemDpi() {
-  const HDC screen = ::GetDC(nullptr);
-  const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 0;
-  if (screen) ::ReleaseDC(nullptr, screen);
+  const WindowDc screen(nullptr);
+  const int dpi = screen.Get() ? ::GetDeviceCaps(screen.Get(), LOGPIXELSX) : 0;
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 

@@ -19,12 +19,12 @@ void Fill(HDC dc, const RECT& rect, COLORREF colour) {
   ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &rect, nullptr, 0, nullptr);
 }
 
-}  // namespace
-
 MenuColours SystemMenuColours() {
   return MenuColours{::GetSysColor(COLOR_MENU), ::GetSysColor(COLOR_MENUTEXT), ::GetSysColor(COLOR_HIGHLIGHT),
                      ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_GRAYTEXT)};
 }
+
+}  // namespace
 
 MenuPalette PaletteFor(const MenuColours& c, bool highContrast) {
   if (highContrast) {
@@ -158,13 +158,12 @@ bool PopupMenu::HandleMessage(HWND owner, UINT message, WPARAM wParam, LPARAM lP
         mi.itemWidth = 0;
         mi.itemHeight = static_cast<UINT>(m_look->separatorHeight);
       } else {
-        const HDC dc = ::GetDC(owner);
         RECT text{};
         {
-          SelectIn font(dc, m_look->bold.Get());  // the widest form, so no caption is cut
-          ::DrawTextW(dc, item.caption.c_str(), -1, &text, DT_SINGLELINE | DT_CALCRECT);
+          const WindowDc dc(owner);
+          SelectIn font(dc.Get(), m_look->bold.Get());  // the widest form, so no caption is cut
+          ::DrawTextW(dc.Get(), item.caption.c_str(), -1, &text, DT_SINGLELINE | DT_CALCRECT);
         }
-        ::ReleaseDC(owner, dc);
         // The system adds the width of a check mark itself; the strip takes its place.
         mi.itemWidth = static_cast<UINT>(m_look->padding + (text.right - text.left) + 3 * m_look->padding);
         mi.itemHeight = static_cast<UINT>(m_look->itemHeight);

@@ -26,7 +26,6 @@ struct MenuColours {
   COLORREF highlightText;
   COLORREF grayText;
 };
-MenuColours SystemMenuColours();
 
 // Every colour of the drawn menu. Each text colour and the background it
 // stands on come from one scheme, so the menu reads under any scheme.

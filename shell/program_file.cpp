@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "balance/ascii_text.h"
 #include "shell/errors.h"
 #include "shell/win_handles.h"
 
@@ -27,14 +28,6 @@ std::wstring ExecutablePath() {
   }
 }
 
-bool EqualIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  const auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - L'a' + L'A') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
-
 bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self) {
   // TH32CS_SNAPPROCESS lists every process in the system, not only ours, so a
   // copy started by another user is found too.
@@ -44,7 +37,7 @@ bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self)
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more; more = ::Process32NextW(snapshot.Get(), &entry)) {
     entry.szExeFile[MAX_PATH - 1] = L'\0';
-    if (!EqualIgnoringAsciiCase(ProgramFileName(entry.szExeFile), fileName)) continue;
+    if (!balance::EqualsIgnoringCase(ProgramFileName(entry.szExeFile), fileName)) continue;
     // One copy at a time: the first earlier one decides, and no list is kept.
     const auto copy = CopyOfProcess(entry.th32ProcessID);
     if (copy && balance::EarlierCopyRuns({&*copy, 1}, self)) return true;

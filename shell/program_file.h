@@ -16,10 +16,6 @@ std::wstring_view ProgramFileName(std::wstring_view path);
 // The full path of the running executable.
 std::wstring ExecutablePath();
 
-// Equal after upper-casing the letters a to z only; every other character
-// is compared as it is.
-bool EqualIgnoringAsciiCase(std::wstring_view a, std::wstring_view b);
-
 // Whether a running process (of any user) whose executable has the file name
 // fileName, letters a to z compared without case, started before self (the
 // one-copy rule of balance/running_copies.h; self itself, found in the list

@@ -4,44 +4,28 @@
 // destructor, so no path through a handler can leak one.
 #include <windows.h>
 
-#include <utility>
+#include "balance/unique_handle.h"
 
 namespace shell {
 
-// One owned handle of type H, released by Close(h); IsEmpty tells the
-// "no handle" values of that kind of handle.
+// The traits of one kind of Win32 handle for balance::UniqueHandle: released
+// by Close(h); IsEmpty tells the "no handle" values of that kind of handle.
 template <class H>
 bool IsNullHandle(H h) {
   return h == H{};
 }
 
-template <class H, auto Close, auto IsEmpty = &IsNullHandle<H>>
-class Owned {
-  static constexpr H Empty = H{};
-
-
- public:
-  Owned() = default;
-  explicit Owned(H h) : m_h(h) {}
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  Owned(Owned&& other) noexcept : m_h(std::exchange(other.m_h, Empty)) {}
-  Owned& operator=(Owned&& other) noexcept {
-    if (this != &other) Reset(std::exchange(other.m_h, Empty));
-    return *this;
-  }
-  ~Owned() { Reset(); }
-
-  H Get() const { return m_h; }
-  explicit operator bool() const { return !IsEmpty(m_h); }
-  void Reset(H h = Empty) {
-    if (!IsEmpty(m_h)) Close(m_h);
-    m_h = h;
-  }
-
- private:
-  H m_h = Empty;
+template <class H, auto Close, auto IsEmptyHandle>
+struct WinHandleTraits {
+  using Handle = H;
+  static constexpr H Empty() { return H{}; }
+  static bool IsEmpty(H h) { return IsEmptyHandle(h); }
+  static void Release(H h) { Close(h); }
 };
+
+// One owned handle of type H, released by Close(h).
+template <class H, auto Close, auto IsEmpty = &IsNullHandle<H>>
+using Owned = balance::UniqueHandle<WinHandleTraits<H, Close, IsEmpty>>;
 
 inline void CloseKernelHandle(HANDLE h) { ::CloseHandle(h); }
 inline void DeleteGdiObject(HGDIOBJ h) { ::DeleteObject(h); }
@@ -58,6 +42,23 @@ using UniqueFont = Owned<HFONT, DeleteGdiObject>;
 using UniqueIcon = Owned<HICON, DestroyIconHandle>;
 using UniqueMenu = Owned<HMENU, DestroyMenuHandle>;
 using UniqueKey = Owned<HKEY, CloseRegistryKey>;
+
+// The device context of a window (of the screen for nullptr) for one scope:
+// GetDC's context is shared with the system and goes back with ReleaseDC.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : m_window(window), m_dc(::GetDC(window)) {}
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  ~WindowDc() {
+    if (m_dc) ::ReleaseDC(m_window, m_dc);
+  }
+  HDC Get() const { return m_dc; }
+
+ private:
+  HWND m_window;
+  HDC m_dc;
+};
 
 // Selects a GDI object into a device context for one scope.
 class SelectIn {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "balance/ascii_text.h"
+
 namespace shell {
 namespace {
 
@@ -37,10 +39,10 @@ TEST(ProgramFileName, TakesThePartAfterTheLastBackslashOrColon) {
 }
 
 TEST(ProgramFileName, EqualityIgnoresTheCaseOfLatinLettersOnly) {
-  EXPECT_TRUE(EqualIgnoringAsciiCase(L"Balance.EXE", L"bALANCE.exe"));
-  EXPECT_FALSE(EqualIgnoringAsciiCase(L"баланс.exe", L"БАЛАНС.exe"));  // Cyrillic is compared as it is
-  EXPECT_FALSE(EqualIgnoringAsciiCase(L"balance.exe", L"balance.ex"));
-  EXPECT_FALSE(EqualIgnoringAsciiCase(L"balance.exe", L"balance_exe"));
+  EXPECT_TRUE(balance::EqualsIgnoringCase(L"Balance.EXE", L"bALANCE.exe"));
+  EXPECT_FALSE(balance::EqualsIgnoringCase(L"баланс.exe", L"БАЛАНС.exe"));  // Cyrillic is compared as it is
+  EXPECT_FALSE(balance::EqualsIgnoringCase(L"balance.exe", L"balance.ex"));
+  EXPECT_FALSE(balance::EqualsIgnoringCase(L"balance.exe", L"balance_exe"));
 }
 
 std::uint64_t StartTimeOf(HANDLE process) {
