@@ -3,16 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "balance/program_values.h"
 #include "balance/text_cut.h"
 
 namespace balance {
-
-// The server did not recognise the address that the request came from.
-inline constexpr std::u16string_view kUnknownAddressNotice =
-    u"Неизвестный ip адрес. Пожалуйста, проверьте настройки подключения.";
-// Any failure: no connection, a time-out, an error status, a short reply.
-inline constexpr std::u16string_view kConnectionErrorNotice =
-    u"Ошибка подключения. Пожалуйста, проверьте настройки подключения.";
 
 // The tray's balloon takes at most this many UTF-16 units of text.
 inline constexpr std::size_t kBalloonTextMaxUnits = 255;

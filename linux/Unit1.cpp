@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "balance/balance_check.h"
+#include "balance/program_values.h"
 #include "linux/application.h"
 #include "linux/autostart.h"
 #include "linux/program_file.h"
@@ -34,20 +35,34 @@ QIcon ProgramIcon() {
 TForm1::TForm1(std::string host)
     : m_host(std::move(host)),
       m_executablePath(ExecutablePath()),
-      Button1(Text(kButton1Caption)),
-      check_run(Text(kCheckRunCaption)),
+      Button1(Text(balance::kButton1Caption)),
+      // Alt+З: the caption's first letter; nothing else in the window has a
+      // mnemonic, and the window manager's Alt+Space and Alt+F4 take no letter.
+      check_run(QStringLiteral("&") + Text(balance::kCheckRunCaption)),
       // The check runs on the runner's thread; the client is used there only.
       m_checks([this] { return balance::CheckBalance(IdHTTP, m_host); }),
       m_notifier(NoticeIconFor(QString::fromStdString(m_executablePath))),
-      m_trayWatch([this] { RunHandler([this] { MakeTrayIcon(); }); }) {
-  const QIcon icon = ProgramIcon();
-  setWindowTitle(Text(kProgramTitle));
-  setWindowIcon(icon);
+      m_trayWatch([this] { RunHandler([this] { CreateTrayIcon(); }); }) {
+  SetUpWindow();
+  CreateControls();
+  CreateActions();
+  ConnectChecks();
+  Timer1.start();
+  FormCreate();
+}
+
+void TForm1::SetUpWindow() {
+  setWindowTitle(Text(balance::kProgramTitle));
+  setWindowIcon(ProgramIcon());
   // A caption and a close box only: no minimize or maximize box. A window,
   // not a dialog, to the window manager: a dialog without a parent is made
   // transient for the program, and task bars leave such windows out.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setWindowOpacity(kFormAlpha / 255.0);
+  // Drawn at this opacity where the desktop composites.
+  setWindowOpacity(balance::kFormAlpha / 255.0);
+}
+
+void TForm1::CreateControls() {
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(&check_run);
   layout->addSpacing(16);
@@ -65,39 +80,41 @@ TForm1::TForm1(std::string host)
   // change the setting. The box set from the entry runs no handler (see
   // ShowEntryState).
   connect(&check_run, &QCheckBox::toggled, this, Guarded([this] { check_runClick(); }));
+}
 
-  N4 = AdvPopupMenu1.addAction(Text("&Баланс"));
+void TForm1::CreateActions() {
+  N4 = AdvPopupMenu1.addAction(Text(balance::kN4Caption));
   N3 = AdvPopupMenu1.addSeparator();
-  N2 = AdvPopupMenu1.addAction(Text("Настройки"));
-  N1 = AdvPopupMenu1.addAction(Text("&Выход"));
+  N2 = AdvPopupMenu1.addAction(Text(balance::kN2Caption));
+  N1 = AdvPopupMenu1.addAction(Text(balance::kN1Caption));
   AdvPopupMenu1.setDefaultAction(N4);
   connect(N4, &QAction::triggered, this, Guarded([this] { N4Click(); }));
   connect(N2, &QAction::triggered, this, Guarded([this] { TrayIcon1DblClick(); }));
   connect(N1, &QAction::triggered, this, Guarded([this] { N1Click(); }));
+}
 
-  Timer1.setInterval(kCheckPeriodMs);
+void TForm1::ConnectChecks() {
+  Timer1.setInterval(balance::kCheckPeriod);
   connect(&Timer1, &QTimer::timeout, this, Guarded([this] { Timer1Timer(); }));
   connect(&m_checks, &CheckRunner::Finished, this,
           [this](const std::u16string& notice) { RunHandler([&] { ShowNotice(notice); }); });
   connect(&m_notifier, &Notifier::Handed, this, [this] {
     if (m_endAfterFirstNotice) QApplication::exit(0);
   });
-  Timer1.start();
-  FormCreate();
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::FormCreate() {
-  IdHTTP.ConnectTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
-  IdHTTP.ReadTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
+  IdHTTP.ConnectTimeout = balance::kConnectTimeout;
+  IdHTTP.ReadTimeout = balance::kReadTimeout;
   hide();
   Timer1Timer();
 }
 
 void TForm1::ShowInTray() { m_trayWatch.Start(); }
 
-void TForm1::MakeTrayIcon() {
+void TForm1::CreateTrayIcon() {
   if (TrayIcon1) return;
   // Qt picks StatusNotifierItem or XEmbed when the icon is made, for the
   // rest of the process; the same test tells which clicks mean "open the
@@ -105,7 +122,7 @@ void TForm1::MakeTrayIcon() {
   m_statusNotifierItem = StatusNotifierHostPresent();
   TrayIcon1.emplace();
   TrayIcon1->setIcon(windowIcon());
-  TrayIcon1->setToolTip(Text(kTrayHint));
+  TrayIcon1->setToolTip(Text(balance::kTrayHint));
   TrayIcon1->setContextMenu(&AdvPopupMenu1);
   connect(&*TrayIcon1, &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) { RunHandler([&] { OnTrayActivated(reason); }); });

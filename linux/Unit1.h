@@ -2,6 +2,22 @@
 
 // The settings window TForm1: the program's one window, owner of the tray
 // icon, its menu, the check timer, the HTTP client, and of every handler.
+//
+//   Button1        "Принять": hides the window to the tray (Button1Click).
+//   check_run      "Запускать при запуске системы": the autostart entry,
+//                  written at each toggle (check_runClick).
+//   TrayIcon1      the tray icon; a double-click (or a click on a
+//                  StatusNotifierItem host) opens this window
+//                  (TrayIcon1DblClick). Made once the desktop has a tray.
+//   AdvPopupMenu1  the tray icon's menu:
+//     N4           "&Баланс", the default item: a check now, and the next
+//                  one a full period later (N4Click).
+//     N3           the separator.
+//     N2           "Настройки": opens this window (TrayIcon1DblClick).
+//     N1           "&Выход": ends the program (N1Click).
+//   Timer1         the check period; each tick runs a check (Timer1Timer).
+//   IdHTTP         the HTTP client that asks the balance server, used on
+//                  the check runner's thread only.
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -19,18 +35,6 @@
 #include "linux/tray_host_watch.h"
 
 namespace linux_shell {
-
-inline constexpr char kTrayHint[] = "Проверка состояния баланса";
-inline constexpr char kButton1Caption[] = "Принять";
-// Alt+З: the caption's first letter; nothing else in the window has a
-// mnemonic, and the window manager's Alt+Space and Alt+F4 take no letter.
-inline constexpr char kCheckRunCaption[] = "&Запускать при запуске системы";
-// The window is drawn at this opacity (of 255) where the desktop composites.
-inline constexpr int kFormAlpha = 240;
-// Checks repeat every 15 minutes.
-inline constexpr int kCheckPeriodMs = 15 * 60 * 1000;
-// Bound on the connect and on each wait for reply data.
-inline constexpr int kHttpTimeoutMs = 5000;
 
 // A dialog to the desktop's accessibility tools (a plain widget reads as a
 // filler), with the keys of one: Enter presses "Принять", Escape hides.
@@ -74,10 +78,17 @@ class TForm1 : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The constructor's steps, in order. The tray icon comes last, made once
+  // the desktop has a tray (ShowInTray).
+  void SetUpWindow();
+  void CreateControls();
+  void CreateActions();
+  void ConnectChecks();
+  void CreateTrayIcon();
+
   void ShowNotice(const std::u16string& notice);
   // Sets the box to the entry's state without running check_runClick.
   void ShowEntryState(bool on);
-  void MakeTrayIcon();
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
   std::string m_host;

@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "balance/program_values.h"
+
 namespace linux_shell {
 namespace {
 
@@ -28,7 +30,7 @@ void WriteEndSignal(int) {
 
 void ShowErrorBox(const std::exception& error) noexcept {
   try {
-    QMessageBox::critical(nullptr, QString::fromUtf8(kProgramTitle), QString::fromUtf8(error.what()));
+    QMessageBox::critical(nullptr, QString::fromUtf8(balance::kProgramTitle), QString::fromUtf8(error.what()));
   } catch (...) {
     // Nothing left to show it with.
   }
@@ -41,8 +43,8 @@ void ChooseX11WhereAvailable() {
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationName(QString::fromUtf8(kProgramTitle));
-  setApplicationDisplayName(QString::fromUtf8(kProgramTitle));
+  setApplicationName(QString::fromUtf8(balance::kProgramTitle));
+  setApplicationDisplayName(QString::fromUtf8(balance::kProgramTitle));
   setDesktopFileName(QStringLiteral("orvanta-balance"));
   // Russian whatever the locale, as the program's own texts are; without
   // the translations (qt6-translations-l10n) Qt's texts stay English.

@@ -16,10 +16,6 @@
 
 namespace linux_shell {
 
-// The program's title: the settings window's caption, the error box's and
-// the notices' application name.
-inline constexpr char kProgramTitle[] = "Orvanta Баланс";
-
 // The standard error box: the program's title, the error icon, OK and the
 // text of the error.
 void ShowErrorBox(const std::exception& error) noexcept;

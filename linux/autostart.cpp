@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "balance/posix_handles.h"
+#include "balance/program_values.h"
 #include "linux/desktop_entry.h"
 #include "linux/program_file.h"
 
@@ -28,8 +29,10 @@ constexpr std::size_t kMaxEntryBytes = 64 * 1024;
 // them.
 constexpr mode_t kNewEntryMode = 0644;
 
-constexpr char kEntryName[] = "Orvanta Баланс";
-constexpr char kEntryComment[] = "Проверка состояния баланса";
+// The program's title and the tray icon's tooltip: the desktop lists the
+// entry as the program is seen.
+constexpr const char* kEntryName = balance::kProgramTitle;
+constexpr const char* kEntryComment = balance::kTrayHint;
 
 std::string Quoted(const fs::path& file) { return "«" + file.string() + "»"; }
 

@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "balance/program_values.h"
 #include "linux/application.h"
 #include "linux/notice_body.h"
 
@@ -19,7 +20,7 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 // How long a notice stays, as the balloon's requested display time.
-constexpr int kExpireTimeoutMs = 5000;
+constexpr int kExpireTimeoutMs = static_cast<int>(balance::kNoticeTime.count());
 // Bound on the server's answer to each call: a hung server loses the notice
 // but never holds the program.
 constexpr int kCallTimeoutMs = 5000;
@@ -59,7 +60,7 @@ void Notifier::Notify(const std::u16string& notice, bool serverReadsMarkup) {
   const std::string body = NoticeBody(notice, serverReadsMarkup);
   QVariantMap hints;
   hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntryId));
-  call << QString::fromUtf8(kProgramTitle)  // app_name
+  call << QString::fromUtf8(balance::kProgramTitle)  // app_name
        << 0u                                 // replaces_id: a new notice each time
        << m_appIcon                          // app_icon
        << QString()                          // summary: the balloon had no title

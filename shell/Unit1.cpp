@@ -54,20 +54,20 @@ FormLayout LayoutForDpi(UINT dpi) {
 }
 
 TForm1::TForm1(Application& application, std::string host)
-    : Window(FormClass(), kFormExStyle, kFormStyle, kFormCaption),
+    : Window(FormClass(), kFormExStyle, kFormStyle, kProgramTitle),
       m_app(application),
       m_host(std::move(host)),
       m_trayIcon(LoadTrayIcon()),
       // Tab order follows creation order: Button1 first, then check_run.
-      Button1(Handle(), kButton1Id, kButton1Caption),
-      check_run(Handle(), kCheckRunId, kCheckRunCaption),
-      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, m_trayIcon.Get(), kTrayHint),
-      Timer1(Handle(), kTimer1Id, kCheckPeriodMs),
+      Button1(Handle(), kButton1Id, kWide<balance::kButton1Caption>),
+      check_run(Handle(), kCheckRunId, kWide<balance::kCheckRunCaption>),
+      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, m_trayIcon.Get(), kWide<balance::kTrayHint>),
+      Timer1(Handle(), kTimer1Id, static_cast<UINT>(balance::kCheckPeriod.count())),
       AdvPopupMenu1({
-          {kN4, L"&Баланс", true, [this] { N4Click(); }},
+          {kN4, kWide<balance::kN4Caption>, true, [this] { N4Click(); }},
           {0, L"-", false, {}},
-          {kN2, L"Настройки", false, [this] { TrayIcon1DblClick(); }},
-          {kN1, L"&Выход", false, [this] { N1Click(); }},
+          {kN2, kWide<balance::kN2Caption>, false, [this] { TrayIcon1DblClick(); }},
+          {kN1, kWide<balance::kN1Caption>, false, [this] { N1Click(); }},
       }) {
   ::SendMessageW(Handle(), WM_SETICON, ICON_BIG,
                 reinterpret_cast<LPARAM>(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainIconId))));
@@ -76,7 +76,7 @@ TForm1::TForm1(Application& application, std::string host)
   WTA_OPTIONS noIcon{WTNCA_NODRAWICON, WTNCA_NODRAWICON};
   ::SetWindowThemeAttribute(Handle(), WTA_NONCLIENT, &noIcon, sizeof noIcon);
   // The system draws the whole window at this opacity.
-  ::SetLayeredWindowAttributes(Handle(), 0, kFormAlpha, LWA_ALPHA);
+  ::SetLayeredWindowAttributes(Handle(), 0, static_cast<BYTE>(balance::kFormAlpha), LWA_ALPHA);
   m_dpi = WindowDpi(Handle());
   ApplyLayout();
 
@@ -125,8 +125,8 @@ void TForm1::ApplyLayout() {
 }
 
 void TForm1::FormCreate() {
-  IdHTTP.ConnectTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
-  IdHTTP.ReadTimeout = std::chrono::milliseconds(kHttpTimeoutMs);
+  IdHTTP.ConnectTimeout = balance::kConnectTimeout;
+  IdHTTP.ReadTimeout = balance::kReadTimeout;
   m_app.OnMinimize = [this] { OnMinimize(); };
   ::ShowWindow(Handle(), SW_HIDE);
   Timer1Timer();
@@ -139,10 +139,9 @@ bool TForm1::processExists(const std::wstring& exeFileName) {
 
 void TForm1::Timer1Timer() {
   const std::u16string notice = balance::CheckBalance(IdHTTP, m_host);
+  // The balloon's empty title, information type and time are the tray
+  // icon's settings (shell/tray_icon.h); only the text changes.
   TrayIcon1.BalloonHint = AsWide(balance::BalloonText(notice));
-  TrayIcon1.BalloonTitle.clear();
-  TrayIcon1.BalloonFlags = NIIF_INFO;
-  TrayIcon1.BalloonTimeout = 5000;
   TrayIcon1.ShowBalloonHint();
 }
 
@@ -190,17 +189,56 @@ void TForm1::N4Click() {
   Timer1Timer();
 }
 
+bool TForm1::HandleComponentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+  result = 0;
+  // The tray icon's: its mouse and key callback, its retry timer, and the
+  // shell's TaskbarCreated, after which it adds itself again.
+  if (TrayIcon1.HandleMessage(message, wParam, lParam)) return true;
+  // The menu's: drawing and measuring its items, and its commands.
+  if (AdvPopupMenu1.HandleMessage(Handle(), message, wParam, lParam, result)) return true;
+  if (message == WM_COMMAND) return Button1.HandleCommand(wParam) || check_run.HandleCommand(wParam);
+  if (message == WM_TIMER) return Timer1.HandleTimer(wParam);
+  return false;
+}
+
+bool TForm1::HandleActivation(WPARAM wParam) {
+  // As a dialog does: the focused control is kept while the window is
+  // inactive and given back when it is active again (the default handling
+  // would give the focus to the window itself). Not while the window is
+  // hidden: the tray menu makes it the foreground window, and a key meant
+  // for nothing on screen would reach the check box.
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    const HWND focus = ::GetFocus();
+    if (focus && ::IsChild(Handle(), focus)) m_focus = focus;
+    return true;
+  }
+  if (m_focus && !HIWORD(wParam) && ::IsWindowVisible(Handle())) {
+    ::SetFocus(m_focus);
+    return true;
+  }
+  return false;
+}
+
+void TForm1::HandleDpiChange(UINT dpi, const RECT& suggested) {
+  // Moved to a monitor of another dpi: take the suggested place, then scale
+  // the client area, the controls and the font.
+  m_dpi = dpi;
+  ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                 suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  ApplyLayout();
+}
+
+void TForm1::HandleSessionEnd() {
+  // The process may be ended as soon as this returns: take the icon out of
+  // the notification area now so it does not linger there.
+  TrayIcon1.Remove();
+  m_app.Terminate();
+}
+
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   LRESULT result = 0;
-  if (TrayIcon1.HandleMessage(message, wParam, lParam)) return 0;
-  if (AdvPopupMenu1.HandleMessage(Handle(), message, wParam, lParam, result)) return result;
+  if (HandleComponentMessage(message, wParam, lParam, result)) return result;
   switch (message) {
-    case WM_COMMAND:
-      if (Button1.HandleCommand(wParam) || check_run.HandleCommand(wParam)) return 0;
-      break;
-    case WM_TIMER:
-      if (Timer1.HandleTimer(wParam)) return 0;
-      break;
     case WM_CLOSE: {
       // Close box, Alt+F4 and the system menu's close all arrive here.
       bool closeAllowed = true;
@@ -224,40 +262,15 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_ACTIVATE:
-      // As a dialog does: the focused control is kept while the window is
-      // inactive and given back when it is active again (the default
-      // handling would give the focus to the window itself). Not while the
-      // window is hidden: the tray menu makes it the foreground window, and
-      // a key meant for nothing on screen would reach the check box.
-      if (LOWORD(wParam) == WA_INACTIVE) {
-        const HWND focus = ::GetFocus();
-        if (focus && ::IsChild(Handle(), focus)) m_focus = focus;
-        return 0;
-      }
-      if (m_focus && !HIWORD(wParam) && ::IsWindowVisible(Handle())) {
-        ::SetFocus(m_focus);
-        return 0;
-      }
+      if (HandleActivation(wParam)) return 0;
       break;
-    case WM_DPICHANGED: {
-      // Moved to a monitor of another dpi: take the suggested place, then
-      // scale the client area, the controls and the font.
-      m_dpi = HIWORD(wParam);
-      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-      ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-      ApplyLayout();
+    case WM_DPICHANGED:
+      HandleDpiChange(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
-    }
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      // The process may be ended as soon as this returns: take the icon out
-      // of the notification area now so it does not linger there.
-      if (wParam) {
-        TrayIcon1.Remove();
-        m_app.Terminate();
-      }
+      if (wParam) HandleSessionEnd();
       return 0;
     default:
       break;

@@ -2,6 +2,20 @@
 
 // The settings window TForm1: the program's one window, owner of the tray
 // icon, its menu, the check timer and the HTTP client, and of every handler.
+//
+//   Button1        "Принять": hides the window to the tray (Button1Click).
+//   check_run      "Запускать при запуске системы": the log-on start entry,
+//                  written at each click (check_runClick).
+//   TrayIcon1      the notification-area icon; a double-click opens this
+//                  window (TrayIcon1DblClick), a right-click its menu.
+//   AdvPopupMenu1  the tray icon's menu:
+//     N4           "&Баланс", the default item: a check now, and the next
+//                  one a full period later (N4Click).
+//     N3           the separator.
+//     N2           "Настройки": opens this window (TrayIcon1DblClick).
+//     N1           "&Выход": ends the program (N1Click).
+//   Timer1         the check period; each tick runs a check (Timer1Timer).
+//   IdHTTP         the HTTP client that asks the balance server.
 #include <windows.h>
 
 #include <string>
@@ -15,17 +29,8 @@
 
 namespace shell {
 
-inline constexpr wchar_t kFormCaption[] = L"Orvanta Баланс";
-inline constexpr wchar_t kTrayHint[] = L"Проверка состояния баланса";
-inline constexpr wchar_t kButton1Caption[] = L"Принять";
-inline constexpr wchar_t kCheckRunCaption[] = L"Запускать при запуске системы";
 inline constexpr wchar_t kFontFace[] = L"Tahoma";
 inline constexpr int kFontPoints = 8;
-inline constexpr BYTE kFormAlpha = 240;
-// Checks repeat every 15 minutes.
-inline constexpr UINT kCheckPeriodMs = 15 * 60 * 1000;
-// Bound on the connect and on each wait for reply data.
-inline constexpr int kHttpTimeoutMs = 5000;
 
 // Dialog frame with caption and close box only: no minimize or maximize box,
 // not resizable. WS_EX_DLGMODALFRAME leaves the caption without an icon;
@@ -80,6 +85,13 @@ class TForm1 : public Window {
 
   void ApplyLayout();
   void HideToTray();
+
+  // HandleMessage's parts. True when the message was handled (result: its
+  // answer).
+  bool HandleComponentMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+  bool HandleActivation(WPARAM wParam);
+  void HandleDpiChange(UINT dpi, const RECT& suggested);
+  void HandleSessionEnd();
 
   Application& m_app;
   std::string m_host;

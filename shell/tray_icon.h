@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "balance/program_values.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -48,7 +49,7 @@ class TrayIcon {
   std::wstring BalloonHint;
   std::wstring BalloonTitle;
   DWORD BalloonFlags = NIIF_INFO;
-  UINT BalloonTimeout = 5000;
+  UINT BalloonTimeout = static_cast<UINT>(balance::kNoticeTime.count());
   void ShowBalloonHint();
 
   // Double-click with any button.
