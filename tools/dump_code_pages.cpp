@@ -2,8 +2,7 @@
 // files split by who reads them: the decoding tables that the native build
 // decodes by, and the sequences that only both builds' tests compare against:
 //
-//   wine build/windows/tools/dump_code_pages.exe balance/windows_code_pages.inc \
-//       tests/balance/windows_decoding_cases.inc
+//  wine build/windows/tools/dump_code_pages.exe balance/windows_code_pages.inc tests/balance/windows_decoding_cases.inc
 //
 // Tables: for a single-byte code page all 256 bytes; for a double-byte one its
 // lead bytes, its default character, all 256 bytes alone and the pairs that
@@ -240,8 +239,8 @@ std::string WineVersion() {
 constexpr const char* kRecordAgain =
     "// Written by tools/dump_code_pages.exe under %s; do not edit. To record again\n"
     "// (README, \"Charsets\"):\n"
-    "//   wine build/windows/tools/dump_code_pages.exe balance/windows_code_pages.inc \\\n"
-    "//       tests/balance/windows_decoding_cases.inc\n";
+    "//   wine build/windows/tools/dump_code_pages.exe balance/windows_code_pages.inc "
+    "tests/balance/windows_decoding_cases.inc\n";
 
 constexpr const char* kTablesHead =
     "// How Windows decodes every charset of balance/charset.cpp's table: the tables\n"
