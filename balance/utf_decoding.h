@@ -5,7 +5,7 @@
 
 // UTF-8 and UTF-7 decoded exactly as Windows' MultiByteToWideChar decodes
 // them with no flags, broken input included (the results are recorded in
-// balance/windows_code_pages.inc, and the tests hold both to them).
+// tests/balance/windows_decoding_cases.inc, and the tests hold both to them).
 namespace balance {
 
 // Each broken sequence becomes one U+FFFD, where a sequence is cut at the

@@ -1,20 +1,23 @@
-// Writes how Windows decodes every charset of the program's table, as the
-// fixture balance/windows_code_pages.inc, which the native build decodes by
-// and both builds' tests compare against:
+// Writes how Windows decodes every charset of the program's table, in two
+// files split by who reads them: the decoding tables that the native build
+// decodes by, and the sequences that only both builds' tests compare against:
 //
-//   wine build/windows/tools/dump_code_pages.exe > balance/windows_code_pages.inc
+//  wine build/windows/tools/dump_code_pages.exe balance/windows_code_pages.inc tests/balance/windows_decoding_cases.inc
 //
-// For a single-byte code page it records all 256 bytes; for a double-byte one
-// its lead bytes, its default character, all 256 bytes alone, the pairs that
-// it maps to private-use characters and a table of byte pairs; for UTF-8 and UTF-7 a table of edge sequences; for a code page
+// Tables: for a single-byte code page all 256 bytes; for a double-byte one its
+// lead bytes, its default character, all 256 bytes alone and the pairs that
+// it maps to private-use characters. Cases: for a double-byte page a table of
+// byte pairs; for UTF-8 and UTF-7 a table of edge sequences; for a code page
 // that this system lacks, only that. Every result is MultiByteToWideChar's
 // with flags 0, as the program calls it.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "balance/charset.h"
@@ -92,15 +95,15 @@ bool IsPrivateUse(wchar_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; }
 // The pairs that Windows maps to private-use characters (the user-defined
 // areas, which other converters leave out), as runs of consecutive pairs
 // with consecutive characters.
-void PrintPrivateUse(unsigned codePage, const char* name, const CPINFOEXW& info) {
+void PrintPrivateUse(std::FILE* out, unsigned codePage, const char* name, const CPINFOEXW& info) {
   for (int i = 0; i < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
     for (int lead = info.LeadByte[i]; lead <= info.LeadByte[i + 1]; ++lead) {
       int runFirst = -1, runLast = -1;
       wchar_t runUnit = 0;
       auto flush = [&] {
         if (runFirst < 0) return;
-        std::printf("WINDOWS_PRIVATE_USE(%u, \"%s\", \"%02X%02X\", \"%02X%02X\", \"%04X\")\n", codePage, name, lead,
-                    runFirst, lead, runLast, static_cast<unsigned>(runUnit));
+        std::fprintf(out, "WINDOWS_PRIVATE_USE(%u, \"%s\", \"%02X%02X\", \"%02X%02X\", \"%04X\")\n", codePage, name,
+                     lead, runFirst, lead, runLast, static_cast<unsigned>(runUnit));
         runFirst = -1;
       };
       for (int trail = 1; trail <= 0xFF; ++trail) {
@@ -122,9 +125,9 @@ void PrintPrivateUse(unsigned codePage, const char* name, const CPINFOEXW& info)
   }
 }
 
-void PrintSequences(unsigned codePage, const char* name, const std::vector<Bytes>& inputs) {
+void PrintSequences(std::FILE* out, unsigned codePage, const char* name, const std::vector<Bytes>& inputs) {
   for (const Bytes& bytes : inputs) {
-    std::printf("WINDOWS_SEQUENCE(%u, \"%s\", \"%s\", \"%s\")\n", codePage, name, Hex(bytes).c_str(),
+    std::fprintf(out, "WINDOWS_SEQUENCE(%u, \"%s\", \"%s\", \"%s\")\n", codePage, name, Hex(bytes).c_str(),
                 Hex(Decode(codePage, bytes)).c_str());
   }
 }
@@ -232,27 +235,81 @@ std::string WineVersion() {
   return get ? std::string("Wine ") + get() : std::string("Windows");
 }
 
+// How to write both files again, for their heads.
+constexpr const char* kRecordAgain =
+    "// Written by tools/dump_code_pages.exe under %s; do not edit. To record again\n"
+    "// (docs/charsets.md):\n"
+    "//   wine build/windows/tools/dump_code_pages.exe balance/windows_code_pages.inc "
+    "tests/balance/windows_decoding_cases.inc\n";
+
+constexpr const char* kTablesHead =
+    "// How Windows decodes every charset of balance/charset.cpp's table: the tables\n"
+    "// that the native build decodes by (code_page_tables.cpp), which both builds'\n"
+    "// tests also compare against. The sequences that only the tests read are in\n"
+    "// tests/balance/windows_decoding_cases.inc.\n"
+    "//\n"
+    "// WINDOWS_SINGLE_BYTE(page, name, units of bytes 0 to 255)\n"
+    "// WINDOWS_DOUBLE_BYTE(page, name, default character, lead byte ranges, units of bytes 0 to 255 alone)\n"
+    "// WINDOWS_PRIVATE_USE(page, name, first pair, last pair, unit of the first): pairs of a\n"
+    "//   double-byte page that become consecutive private-use characters\n"
+    "// All values in hexadecimal; a unit is four digits.\n"
+    "#ifndef WINDOWS_SINGLE_BYTE\n#define WINDOWS_SINGLE_BYTE(page, name, units)\n#endif\n"
+    "#ifndef WINDOWS_DOUBLE_BYTE\n#define WINDOWS_DOUBLE_BYTE(page, name, defaultUnit, leadRanges, units)\n#endif\n"
+    "#ifndef WINDOWS_PRIVATE_USE\n#define WINDOWS_PRIVATE_USE(page, name, firstPair, lastPair, firstUnit)\n#endif\n\n";
+constexpr const char* kTablesTail = "#undef WINDOWS_SINGLE_BYTE\n#undef WINDOWS_DOUBLE_BYTE\n#undef WINDOWS_PRIVATE_USE\n";
+
+constexpr const char* kCasesHead =
+    "// How Windows decodes sequences of bytes in the charsets of balance/charset.cpp's\n"
+    "// table, and which of its pages the recording system lacked: what both builds'\n"
+    "// tests compare against (windows_decoding_test.cpp), beside the tables of\n"
+    "// balance/windows_code_pages.inc.\n"
+    "//\n"
+    "// WINDOWS_SEQUENCE(page, name, bytes, units)\n"
+    "// WINDOWS_NO_CODE_PAGE(page, name): this system has no such code page\n"
+    "// All values in hexadecimal; a unit is four digits.\n"
+    "#ifndef WINDOWS_SEQUENCE\n#define WINDOWS_SEQUENCE(page, name, bytes, units)\n#endif\n"
+    "#ifndef WINDOWS_NO_CODE_PAGE\n#define WINDOWS_NO_CODE_PAGE(page, name)\n#endif\n\n";
+constexpr const char* kCasesTail = "#undef WINDOWS_SEQUENCE\n#undef WINDOWS_NO_CODE_PAGE\n";
+
+struct CloseFile {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+// Opened in text mode, as the files have always been written: with Windows'
+// line ends.
+File Create(const char* path) {
+  File file(std::fopen(path, "w"));
+  if (!file) {
+    std::fprintf(stderr, "cannot write %s\n", path);
+    std::exit(1);
+  }
+  return file;
+}
+
+void Finish(File file, const char* path) {
+  const bool written = !std::ferror(file.get());
+  if (std::fclose(file.release()) != 0 || !written) {
+    std::fprintf(stderr, "writing %s failed\n", path);
+    std::exit(1);
+  }
+}
+
 }  // namespace
 
-int main() {
-  std::printf(
-      "// How Windows decodes every charset of balance/charset.cpp's table: written by\n"
-      "// tools/dump_code_pages.exe under %s (see docs/charsets.md); do not edit.\n"
-      "// The native build decodes by it, and both builds' tests compare against it.\n"
-      "//\n"
-      "// WINDOWS_SINGLE_BYTE(page, name, units of bytes 0 to 255)\n"
-      "// WINDOWS_DOUBLE_BYTE(page, name, default character, lead byte ranges, units of bytes 0 to 255 alone)\n"
-      "// WINDOWS_PRIVATE_USE(page, name, first pair, last pair, unit of the first): pairs of a\n"
-      "//   double-byte page that become consecutive private-use characters\n"
-      "// WINDOWS_SEQUENCE(page, name, bytes, units)\n"
-      "// WINDOWS_NO_CODE_PAGE(page, name): this system has no such code page\n"
-      "// All values in hexadecimal; a unit is four digits.\n"
-      "#ifndef WINDOWS_SINGLE_BYTE\n#define WINDOWS_SINGLE_BYTE(page, name, units)\n#endif\n"
-      "#ifndef WINDOWS_DOUBLE_BYTE\n#define WINDOWS_DOUBLE_BYTE(page, name, defaultUnit, leadRanges, units)\n#endif\n"
-      "#ifndef WINDOWS_PRIVATE_USE\n#define WINDOWS_PRIVATE_USE(page, name, firstPair, lastPair, firstUnit)\n#endif\n"
-      "#ifndef WINDOWS_SEQUENCE\n#define WINDOWS_SEQUENCE(page, name, bytes, units)\n#endif\n"
-      "#ifndef WINDOWS_NO_CODE_PAGE\n#define WINDOWS_NO_CODE_PAGE(page, name)\n#endif\n\n",
-      WineVersion().c_str());
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: dump_code_pages TABLES.inc CASES.inc\n");
+    return 2;
+  }
+  const char* tablesPath = argv[1];
+  const char* casesPath = argv[2];
+  File tables = Create(tablesPath);
+  File cases = Create(casesPath);
+  const std::string system = WineVersion();
+  for (std::FILE* out : {tables.get(), cases.get()}) std::fprintf(out, kRecordAgain, system.c_str());
+  std::fputs(kTablesHead, tables.get());
+  std::fputs(kCasesHead, cases.get());
 
   std::set<unsigned> done;
   for (const balance::CharsetNames& entry : balance::KnownCharsets()) {
@@ -261,32 +318,34 @@ int main() {
     const std::string name(*entry.names.begin());
     CPINFOEXW info;
     if (!IsValidCodePage(codePage) || !GetCPInfoExW(codePage, 0, &info)) {
-      std::printf("WINDOWS_NO_CODE_PAGE(%u, \"%s\")\n", codePage, name.c_str());
+      std::fprintf(cases.get(), "WINDOWS_NO_CODE_PAGE(%u, \"%s\")\n", codePage, name.c_str());
       continue;
     }
+    // A blank line after each page in each file that it wrote to.
     if (info.MaxCharSize == 1) {
-      std::printf("WINDOWS_SINGLE_BYTE(%u, \"%s\",%s)\n", codePage, name.c_str(),
-                  HexArgument(Hex(ByteRow(codePage)), 64).c_str());
+      std::fprintf(tables.get(), "WINDOWS_SINGLE_BYTE(%u, \"%s\",%s)\n\n", codePage, name.c_str(),
+                   HexArgument(Hex(ByteRow(codePage)), 64).c_str());
     } else if (info.LeadByte[0] != 0) {
       Bytes leads;
       for (int i = 0; i < MAX_LEADBYTES && info.LeadByte[i] != 0; ++i) leads += static_cast<char>(info.LeadByte[i]);
-      std::printf("WINDOWS_DOUBLE_BYTE(%u, \"%s\", \"%s\", \"%s\",%s)\n", codePage, name.c_str(),
-                  Hex(std::wstring(1, info.UnicodeDefaultChar)).c_str(), Hex(leads).c_str(),
-                  HexArgument(Hex(ByteRow(codePage)), 64).c_str());
-      PrintPrivateUse(codePage, name.c_str(), info);
-      PrintSequences(codePage, name.c_str(), DoubleByteEdges(codePage, info));
-    } else if (codePage == CP_UTF8) {
-      PrintSequences(codePage, name.c_str(), Utf8Edges());
-    } else if (codePage == CP_UTF7) {
-      PrintSequences(codePage, name.c_str(), Utf7Edges());
+      std::fprintf(tables.get(), "WINDOWS_DOUBLE_BYTE(%u, \"%s\", \"%s\", \"%s\",%s)\n", codePage, name.c_str(),
+                   Hex(std::wstring(1, info.UnicodeDefaultChar)).c_str(), Hex(leads).c_str(),
+                   HexArgument(Hex(ByteRow(codePage)), 64).c_str());
+      PrintPrivateUse(tables.get(), codePage, name.c_str(), info);
+      std::fputs("\n", tables.get());
+      PrintSequences(cases.get(), codePage, name.c_str(), DoubleByteEdges(codePage, info));
+      std::fputs("\n", cases.get());
+    } else if (codePage == CP_UTF8 || codePage == CP_UTF7) {
+      PrintSequences(cases.get(), codePage, name.c_str(), codePage == CP_UTF8 ? Utf8Edges() : Utf7Edges());
+      std::fputs("\n", cases.get());
     } else {
       std::fprintf(stderr, "code page %u: no table for a page of %u-byte characters\n", codePage, info.MaxCharSize);
       return 1;
     }
-    std::printf("\n");
   }
-  std::printf(
-      "#undef WINDOWS_SINGLE_BYTE\n#undef WINDOWS_DOUBLE_BYTE\n#undef WINDOWS_PRIVATE_USE\n#undef WINDOWS_SEQUENCE\n"
-      "#undef WINDOWS_NO_CODE_PAGE\n");
+  std::fputs(kTablesTail, tables.get());
+  std::fputs(kCasesTail, cases.get());
+  Finish(std::move(tables), tablesPath);
+  Finish(std::move(cases), casesPath);
   return 0;
 }

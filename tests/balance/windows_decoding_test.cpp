@@ -1,5 +1,7 @@
 // Both builds against Windows' own results, recorded under Windows (Wine) by
-// tools/dump_code_pages in balance/windows_code_pages.inc: the Windows build
+// tools/dump_code_pages: the decoding tables in balance/windows_code_pages.inc
+// (which the native build decodes by), the sequences and the pages that the
+// recording system lacked in windows_decoding_cases.inc. The Windows build
 // decodes with the system, the native build reproduces it, and both must
 // give the recorded text for every byte of every single-byte page and every
 // recorded sequence.
@@ -58,11 +60,11 @@ const PrivateUseRow kPrivateUse[] = {
 };
 const SequenceRow kSequences[] = {
 #define WINDOWS_SEQUENCE(page, name, bytes, units) {page, name, bytes, units},
-#include "balance/windows_code_pages.inc"
+#include "tests/balance/windows_decoding_cases.inc"
 };
 const MissingRow kMissing[] = {
 #define WINDOWS_NO_CODE_PAGE(page, name) {page, name},
-#include "balance/windows_code_pages.inc"
+#include "tests/balance/windows_decoding_cases.inc"
 };
 
 std::string Bytes(std::string_view hex) {
