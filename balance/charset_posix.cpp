@@ -53,8 +53,8 @@ constexpr unsigned kEucJapanese = 20932;     // EUC-JP, as Windows writes it: in
 // An open iconv conversion to UTF-16LE, closed with its owner.
 class Iconv {
  public:
-  explicit Iconv(const char* from) : handle_(iconv_open("UTF-16LE", from)) {}
-  bool ok() const { return static_cast<bool>(handle_); }
+  explicit Iconv(const char* from) : m_handle(iconv_open("UTF-16LE", from)) {}
+  bool ok() const { return static_cast<bool>(m_handle); }
 
   // All of bytes; a byte that starts no character becomes U+FFFD, and the
   // conversion goes on after it.
@@ -67,7 +67,7 @@ class Iconv {
     while (inLeft > 0) {
       char* outAt = out;
       std::size_t outLeft = sizeof out;
-      const std::size_t result = iconv(handle_.Get(), &in, &inLeft, &outAt, &outLeft);
+      const std::size_t result = iconv(m_handle.Get(), &in, &inLeft, &outAt, &outLeft);
       AppendUnits(out, sizeof out - outLeft, text);
       if (result != static_cast<std::size_t>(-1)) break;
       if (errno == E2BIG) continue;
@@ -84,8 +84,8 @@ class Iconv {
     std::size_t inLeft = bytes.size();
     char* outAt = out;
     std::size_t outLeft = sizeof out;
-    iconv(handle_.Get(), nullptr, nullptr, nullptr, nullptr);  // a fresh state
-    if (iconv(handle_.Get(), &in, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
+    iconv(m_handle.Get(), nullptr, nullptr, nullptr, nullptr);  // a fresh state
+    if (iconv(m_handle.Get(), &in, &inLeft, &outAt, &outLeft) == static_cast<std::size_t>(-1) || inLeft != 0 ||
         outAt - out != 2) {
       return std::nullopt;
     }
@@ -100,7 +100,7 @@ class Iconv {
     }
   }
 
-  UniqueIconv handle_;
+  UniqueIconv m_handle;
 };
 
 std::u16string DecodeSingleByte(const std::array<char16_t, 256>& units, std::string_view bytes) {
@@ -112,31 +112,31 @@ std::u16string DecodeSingleByte(const std::array<char16_t, 256>& units, std::str
 // One character of a double-byte page from a lead and a trail byte.
 class PairDecoder {
  public:
-  PairDecoder(const DoubleBytePage& page, const char* iconvName) : page_(page), iconv_(iconvName) {}
-  bool ok() const { return iconv_.ok(); }
+  PairDecoder(const DoubleBytePage& page, const char* iconvName) : m_page(page), m_iconv(iconvName) {}
+  bool ok() const { return m_iconv.ok(); }
 
   char16_t Decode(unsigned char lead, unsigned char trail) {
-    if (auto privateUse = PrivateUseCharacter(page_.codePage, (lead << 8) | trail)) return *privateUse;
+    if (auto privateUse = PrivateUseCharacter(m_page.codePage, (lead << 8) | trail)) return *privateUse;
     const char pair[] = {static_cast<char>(lead), static_cast<char>(trail)};
-    if (page_.codePage == kEucJapanese && lead == 0xA2 && trail == 0x37) {
+    if (m_page.codePage == kEucJapanese && lead == 0xA2 && trail == 0x37) {
       // JIS X 0212's tilde: iconv gives the full-width one, Windows the plain
       // one. Of all the pairs of the five pages, the only one that differs.
       return u'~';
     }
-    if (page_.codePage == kEucJapanese && trail >= 0x21 && trail <= 0x7E) {
+    if (m_page.codePage == kEucJapanese && trail >= 0x21 && trail <= 0x7E) {
       // Windows writes JIS X 0212 as a pair whose trail byte lacks the high
       // bit; EUC-JP writes it as three bytes after 0x8F.
       const char triple[] = {'\x8F', static_cast<char>(lead), static_cast<char>(trail | 0x80)};
-      if (auto mapped = iconv_.Character(std::string_view(triple, sizeof triple))) return *mapped;
-    } else if (auto mapped = iconv_.Character(std::string_view(pair, sizeof pair))) {
+      if (auto mapped = m_iconv.Character(std::string_view(triple, sizeof triple))) return *mapped;
+    } else if (auto mapped = m_iconv.Character(std::string_view(pair, sizeof pair))) {
       return *mapped;
     }
-    return page_.defaultUnit;
+    return m_page.defaultUnit;
   }
 
  private:
-  const DoubleBytePage& page_;
-  Iconv iconv_;
+  const DoubleBytePage& m_page;
+  Iconv m_iconv;
 };
 
 // As Windows: a lead byte takes the next byte as its trail whatever it is,

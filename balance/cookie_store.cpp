@@ -227,29 +227,29 @@ std::optional<CookieStore::Cookie> CookieStore::ReadSetCookie(std::string_view h
 }
 
 void CookieStore::Keep(Cookie cookie, Clock::time_point now) {
-  cookie.setAt = ++setCount_;
+  cookie.setAt = ++m_setCount;
 
-  auto held = std::find_if(cookies_.begin(), cookies_.end(),
+  auto held = std::find_if(m_cookies.begin(), m_cookies.end(),
                            [&](const Cookie& c) { return EqualsIgnoringCase(c.name, cookie.name); });
-  if (held != cookies_.end()) {
+  if (held != m_cookies.end()) {
     *held = std::move(cookie);
     return;
   }
   DropExpired(now);
-  if (cookies_.size() >= kMaxCookies) {
+  if (m_cookies.size() >= kMaxCookies) {
     // The bound never fails a reply: the cookie that the server set longest
     // ago makes room. One it sets again and again is one it still uses.
-    cookies_.erase(std::min_element(cookies_.begin(), cookies_.end(),
+    m_cookies.erase(std::min_element(m_cookies.begin(), m_cookies.end(),
                                     [](const Cookie& a, const Cookie& b) { return a.setAt < b.setAt; }));
   }
-  cookies_.push_back(std::move(cookie));
+  m_cookies.push_back(std::move(cookie));
 }
 
 std::vector<std::string> CookieStore::RequestLines(std::string_view host, Clock::time_point now) {
   DropExpired(now);
   const std::string requestHost = AsciiLowered(host);
   std::vector<std::string> lines;
-  for (const Cookie& cookie : cookies_) {
+  for (const Cookie& cookie : m_cookies) {
     if (cookie.value.empty() || cookie.secure || cookie.path != "/" || !DomainMatches(cookie.domain, requestHost)) {
       continue;
     }
@@ -262,7 +262,7 @@ std::vector<std::string> CookieStore::RequestLines(std::string_view host, Clock:
 }
 
 void CookieStore::DropExpired(Clock::time_point now) {
-  std::erase_if(cookies_, [&](const Cookie& c) { return c.expires && *c.expires <= now; });
+  std::erase_if(m_cookies, [&](const Cookie& c) { return c.expires && *c.expires <= now; });
 }
 
 }  // namespace balance

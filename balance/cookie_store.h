@@ -33,7 +33,7 @@ class CookieStore {
   // and it is not marked Secure (the connection is plain HTTP).
   std::vector<std::string> RequestLines(std::string_view host, Clock::time_point now);
 
-  std::size_t size() const { return cookies_.size(); }
+  std::size_t size() const { return m_cookies.size(); }
 
  private:
   struct Cookie {
@@ -53,8 +53,8 @@ class CookieStore {
   // Holds cookie: in the place of a held one of its name, or as a new one.
   void Keep(Cookie cookie, Clock::time_point now);
   void DropExpired(Clock::time_point now);
-  std::vector<Cookie> cookies_;
-  std::uint64_t setCount_ = 0;
+  std::vector<Cookie> m_cookies;
+  std::uint64_t m_setCount = 0;
 };
 
 }  // namespace balance

@@ -39,16 +39,16 @@ class ExchangeWaits {
   using Clock = std::chrono::steady_clock;
 
   ExchangeWaits(std::chrono::milliseconds limit, Clock::time_point started)
-      : limit_(limit), deadline_(started + limit) {}
+      : m_limit(limit), m_deadline(started + limit) {}
 
   // The next wait under the time-out `each`, whose running out is
   // `ownFailure`; computed now, so that whatever came before (a name lookup)
   // counts. Throws kExchangeTooLong when the exchange has no time left.
   Wait Next(std::chrono::milliseconds each, Failure ownFailure, std::string_view awaiting) const {
     const std::chrono::milliseconds left = Left();
-    if (left <= std::chrono::milliseconds(0)) throw Wait{left, Failure::kExchangeTooLong, limit_}.Expired(awaiting);
+    if (left <= std::chrono::milliseconds(0)) throw Wait{left, Failure::kExchangeTooLong, m_limit}.Expired(awaiting);
     if (each > std::chrono::milliseconds(0) && each < left) return {each, ownFailure, each};
-    return {left, Failure::kExchangeTooLong, limit_};
+    return {left, Failure::kExchangeTooLong, m_limit};
   }
 
   // Throws kExchangeTooLong when the exchange has no time left.
@@ -62,11 +62,11 @@ class ExchangeWaits {
 
  private:
   std::chrono::milliseconds Left() const {
-    return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(deadline_ - Clock::now()));
+    return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now()));
   }
 
-  std::chrono::milliseconds limit_;
-  Clock::time_point deadline_;
+  std::chrono::milliseconds m_limit;
+  Clock::time_point m_deadline;
 };
 
 }  // namespace balance

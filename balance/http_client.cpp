@@ -23,17 +23,17 @@ constexpr std::uint16_t kHttpPort = 80;
 // server as it was before.
 class DropConnectionUnlessReleased {
  public:
-  explicit DropConnectionUnlessReleased(std::unique_ptr<Connection>& connection) : connection_(connection) {}
+  explicit DropConnectionUnlessReleased(std::unique_ptr<Connection>& connection) : m_connection(connection) {}
   DropConnectionUnlessReleased(const DropConnectionUnlessReleased&) = delete;
   DropConnectionUnlessReleased& operator=(const DropConnectionUnlessReleased&) = delete;
   ~DropConnectionUnlessReleased() {
-    if (!released_) connection_.reset();
+    if (!m_released) m_connection.reset();
   }
-  void Release() { released_ = true; }
+  void Release() { m_released = true; }
 
  private:
-  std::unique_ptr<Connection>& connection_;
-  bool released_ = false;
+  std::unique_ptr<Connection>& m_connection;
+  bool m_released = false;
 };
 
 // The charset of a reply, from its "Content-Type": the charset parameter;
@@ -76,51 +76,51 @@ bool IsSuccess(const ReplyHead& head) {
 HttpClient::HttpClient() : HttpClient(kHttpPort) {}
 HttpClient::HttpClient(std::uint16_t port) : HttpClient(MakeTcpConnector(port)) {}
 HttpClient::HttpClient(std::unique_ptr<Connector> connector)
-    : connector_(std::move(connector)), charset_(kDefaultCharset) {}
+    : m_connector(std::move(connector)), m_charset(kDefaultCharset) {}
 HttpClient::~HttpClient() = default;
 
 std::u16string HttpClient::Get(std::string_view address) {
   const ExchangeWaits exchange(ExchangeTimeLimit, SteadyClock::now());
   const HttpAddress parsed = ParseHttpAddress(address);
   const std::string request =
-      ComposeGetRequest(parsed, cookies_.RequestLines(parsed.host, std::chrono::system_clock::now()));
+      ComposeGetRequest(parsed, m_cookies.RequestLines(parsed.host, std::chrono::system_clock::now()));
 
   PollKeptConnection(exchange);
-  if (!connection_) {
-    input_.Clear();
+  if (!m_connection) {
+    m_input.Clear();
     // The lookup takes what the resolver takes; the connect gets what is
     // left of the exchange after it.
-    const Ipv4 hostAddress = connector_->Resolve(parsed.host);
-    connection_ = connector_->Connect(hostAddress, exchange.Next(ConnectTimeout, Failure::kConnectTimeout, "connect"));
+    const Ipv4 hostAddress = m_connector->Resolve(parsed.host);
+    m_connection = m_connector->Connect(hostAddress, exchange.Next(ConnectTimeout, Failure::kConnectTimeout, "connect"));
   }
   return Exchange(request, parsed.host, exchange);
 }
 
 void HttpClient::PollKeptConnection(const ExchangeWaits& exchange) {
-  if (!connection_) return;
+  if (!m_connection) return;
   // A reset found here fails this check; the next one connects afresh.
-  DropConnectionUnlessReleased guard(connection_);
+  DropConnectionUnlessReleased guard(m_connection);
   for (;;) {
-    input_.Clear();  // stray bytes of an earlier reply never mix with the new one
+    m_input.Clear();  // stray bytes of an earlier reply never mix with the new one
     exchange.CheckTimeLeft("polling the kept connection");
-    const Received received = connection_->Receive(input_.bytes, milliseconds(0));
+    const Received received = m_connection->Receive(m_input.bytes, milliseconds(0));
     if (received == Received::kTimedOut) break;
     if (received == Received::kClosed) return;  // the guard closes our side too
   }
-  input_.Clear();
+  m_input.Clear();
   guard.Release();
 }
 
 std::u16string HttpClient::Exchange(const std::string& request, const std::string& host,
                                     const ExchangeWaits& exchange) {
-  DropConnectionUnlessReleased guard(connection_);
+  DropConnectionUnlessReleased guard(m_connection);
   // The request goes out in one piece.
-  connection_->Send(request, exchange.Next(ReadTimeout, Failure::kSocket, "sending the request").length);
+  m_connection->Send(request, exchange.Next(ReadTimeout, Failure::kSocket, "sending the request").length);
 
-  ReplyReader reader(*connection_, input_, ReadTimeout, exchange);
+  ReplyReader reader(*m_connection, m_input, ReadTimeout, exchange);
   ReplyHead head = reader.ReadHead();
   // Cookies count whatever the status.
-  cookies_.Store(head.FindAll("Set-Cookie"), host, std::chrono::system_clock::now());
+  m_cookies.Store(head.FindAll("Set-Cookie"), host, std::chrono::system_clock::now());
 
   std::string body;
   if (HasNoBody(head.status)) {
@@ -128,16 +128,16 @@ std::u16string HttpClient::Exchange(const std::string& request, const std::strin
   } else {
     body = reader.ReadBody(head);
   }
-  charset_ = ReplyCharset(head, charset_);
+  m_charset = ReplyCharset(head, m_charset);
 
   // The reply has been read whole: the connection can serve the next check
   // unless either side says it ends.
   guard.Release();
-  if (reader.ServerClosed() || AsksToClose(head)) connection_.reset();
+  if (reader.ServerClosed() || AsksToClose(head)) m_connection.reset();
 
   if (!IsSuccess(head)) throw RequestFailed(Failure::kProtocol, "reply status " + std::to_string(head.status));
   if (head.status == 204) return {};
-  return DecodeText(body, charset_);
+  return DecodeText(body, m_charset);
 }
 
 }  // namespace balance

@@ -42,7 +42,7 @@ class HttpClient {
   std::u16string Get(std::string_view address);
 
   // True while a connection from an earlier Get is kept open.
-  bool HasConnection() const { return connection_ != nullptr; }
+  bool HasConnection() const { return m_connection != nullptr; }
 
  private:
   // Reads what a kept connection received since the last Get and throws it
@@ -50,12 +50,12 @@ class HttpClient {
   void PollKeptConnection(const ExchangeWaits& exchange);
   std::u16string Exchange(const std::string& request, const std::string& host, const ExchangeWaits& exchange);
 
-  std::unique_ptr<Connector> connector_;
-  std::unique_ptr<Connection> connection_;
-  InputBuffer input_;
-  CookieStore cookies_;
+  std::unique_ptr<Connector> m_connector;
+  std::unique_ptr<Connection> m_connection;
+  InputBuffer m_input;
+  CookieStore m_cookies;
   // The charset of the most recent reply (empty: none).
-  std::string charset_;
+  std::string m_charset;
 };
 
 }  // namespace balance

@@ -180,7 +180,7 @@ std::string ReplyReader::ReadBody(ReplyHead& head) {
       }
       const std::size_t end = body.size() + static_cast<std::size_t>(*size);
       while (body.size() < end) {
-        if (input_.Unread() == 0 && !Fill()) {
+        if (m_input.Unread() == 0 && !Fill()) {
           throw RequestFailed(Failure::kClosed, "connection closed inside a chunked body");
         }
         Take(body, end - body.size());
@@ -203,7 +203,7 @@ std::string ReplyReader::ReadBody(ReplyHead& head) {
     const std::size_t end = static_cast<std::size_t>(*length);
     // A close before all of it has come leaves what came as the body.
     while (body.size() < end) {
-      if (input_.Unread() == 0 && !Fill()) break;
+      if (m_input.Unread() == 0 && !Fill()) break;
       Take(body, end - body.size());
     }
     return body;
@@ -211,23 +211,23 @@ std::string ReplyReader::ReadBody(ReplyHead& head) {
 
   // No usable length: everything up to the server's close.
   for (;;) {
-    if (body.size() + input_.Unread() > kMaxBodyBytes) {
-      throw BodyTooLarge("body up to the close", "at least " + std::to_string(body.size() + input_.Unread()) + " bytes");
+    if (body.size() + m_input.Unread() > kMaxBodyBytes) {
+      throw BodyTooLarge("body up to the close", "at least " + std::to_string(body.size() + m_input.Unread()) + " bytes");
     }
-    Take(body, input_.Unread());
+    Take(body, m_input.Unread());
     if (!Fill()) return body;
   }
 }
 
 void ReplyReader::DropWhatArrivesWithin(std::chrono::milliseconds window) {
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point until = Clock::now() + exchange_.Within(window);
-  input_.Clear();
-  while (!closed_) {
+  const Clock::time_point until = Clock::now() + m_exchange.Within(window);
+  m_input.Clear();
+  while (!m_closed) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
     if (left <= std::chrono::milliseconds(0)) return;
     const Received received = ReceiveWithin(left);
-    input_.Clear();
+    m_input.Clear();
     if (received != Received::kData) return;
   }
 }
@@ -235,7 +235,7 @@ void ReplyReader::DropWhatArrivesWithin(std::chrono::milliseconds window) {
 std::optional<std::string> ReplyReader::ReadLine(std::size_t* blockBytes) {
   std::size_t searched = 0;
   for (;;) {
-    const std::string_view unread = std::string_view(input_.bytes).substr(input_.read);
+    const std::string_view unread = std::string_view(m_input.bytes).substr(m_input.read);
     const std::size_t lf = unread.find('\n', searched);
     if (lf != std::string_view::npos) {
       if (lf > kMaxLineBytes) throw LineTooLong("line of " + std::to_string(lf) + " bytes");
@@ -250,7 +250,7 @@ std::optional<std::string> ReplyReader::ReadLine(std::size_t* blockBytes) {
       std::string_view line = unread.substr(0, lf);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       std::string result(line);
-      input_.read += lf + 1;
+      m_input.read += lf + 1;
       Take(result, 0);  // compacts the buffer
       return result;
     }
@@ -260,28 +260,28 @@ std::optional<std::string> ReplyReader::ReadLine(std::size_t* blockBytes) {
     searched = unread.size();
     // An unfinished line at the close is not a line: it is dropped.
     if (!Fill()) {
-      input_.Clear();
+      m_input.Clear();
       return std::nullopt;
     }
   }
 }
 
 void ReplyReader::Take(std::string& into, std::size_t count) {
-  count = std::min(count, input_.Unread());
-  into.append(input_.bytes, input_.read, count);
-  input_.read += count;
-  if (input_.read == input_.bytes.size()) {
-    input_.Clear();
-  } else if (input_.read >= kCompactAfterBytes) {
-    input_.bytes.erase(0, input_.read);
-    input_.read = 0;
+  count = std::min(count, m_input.Unread());
+  into.append(m_input.bytes, m_input.read, count);
+  m_input.read += count;
+  if (m_input.read == m_input.bytes.size()) {
+    m_input.Clear();
+  } else if (m_input.read >= kCompactAfterBytes) {
+    m_input.bytes.erase(0, m_input.read);
+    m_input.read = 0;
   }
 }
 
 bool ReplyReader::Fill() {
-  if (closed_) return false;
+  if (m_closed) return false;
   constexpr std::string_view kAwaiting = "reading the reply";
-  const Wait wait = exchange_.Next(readTimeout_, Failure::kReadTimeout, kAwaiting);
+  const Wait wait = m_exchange.Next(m_readTimeout, Failure::kReadTimeout, kAwaiting);
   switch (ReceiveWithin(wait.length)) {
     case Received::kData:
       return true;
@@ -294,8 +294,8 @@ bool ReplyReader::Fill() {
 }
 
 Received ReplyReader::ReceiveWithin(std::chrono::milliseconds wait) {
-  const Received received = connection_.Receive(input_.bytes, wait);
-  if (received == Received::kClosed) closed_ = true;
+  const Received received = m_connection.Receive(m_input.bytes, wait);
+  if (received == Received::kClosed) m_closed = true;
   return received;
 }
 

@@ -58,7 +58,7 @@ class ReplyReader {
   // arrives; non-positive: no bound of its own) and ends with the exchange.
   ReplyReader(Connection& connection, InputBuffer& input, std::chrono::milliseconds readTimeout,
               ExchangeWaits exchange)
-      : connection_(connection), input_(input), readTimeout_(readTimeout), exchange_(exchange) {}
+      : m_connection(connection), m_input(input), m_readTimeout(readTimeout), m_exchange(exchange) {}
 
   // The status line and headers, "100 Continue" replies skipped.
   ReplyHead ReadHead();
@@ -73,7 +73,7 @@ class ReplyReader {
   void DropWhatArrivesWithin(std::chrono::milliseconds window);
 
   // True once the server has ended the stream.
-  bool ServerClosed() const { return closed_; }
+  bool ServerClosed() const { return m_closed; }
 
  private:
   ReplyHead ReadOneHead();
@@ -88,11 +88,11 @@ class ReplyReader {
   // kClosed, which is also remembered.
   Received ReceiveWithin(std::chrono::milliseconds wait);
 
-  Connection& connection_;
-  InputBuffer& input_;
-  std::chrono::milliseconds readTimeout_;
-  ExchangeWaits exchange_;
-  bool closed_ = false;
+  Connection& m_connection;
+  InputBuffer& m_input;
+  std::chrono::milliseconds m_readTimeout;
+  ExchangeWaits m_exchange;
+  bool m_closed = false;
 };
 
 }  // namespace balance

@@ -25,11 +25,11 @@ enum class Failure {
 
 class RequestFailed : public std::runtime_error {
  public:
-  RequestFailed(Failure kind, const std::string& what) : std::runtime_error(what), kind_(kind) {}
-  Failure kind() const noexcept { return kind_; }
+  RequestFailed(Failure kind, const std::string& what) : std::runtime_error(what), m_kind(kind) {}
+  Failure kind() const noexcept { return m_kind; }
 
  private:
-  Failure kind_;
+  Failure m_kind;
 };
 
 }  // namespace balance

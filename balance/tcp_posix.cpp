@@ -46,19 +46,19 @@ bool PollFor(int fd, short events, std::chrono::milliseconds wait, Failure kind)
 
 class TcpConnection final : public Connection {
  public:
-  explicit TcpConnection(int fd) : socket_(fd) {}
+  explicit TcpConnection(int fd) : m_socket(fd) {}
 
   void Send(std::string_view bytes, std::chrono::milliseconds wait) override {
     while (!bytes.empty()) {
       // MSG_NOSIGNAL: a peer that has gone away is an error, not SIGPIPE.
-      ssize_t sent = ::send(socket_.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      ssize_t sent = ::send(m_socket.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
       if (sent > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(sent));
         continue;
       }
       if (sent < 0 && errno == EINTR) continue;
       if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        if (!PollFor(socket_.Get(), POLLOUT, wait, Failure::kSocket)) {
+        if (!PollFor(m_socket.Get(), POLLOUT, wait, Failure::kSocket)) {
           throw RequestFailed(Failure::kSocket, "send: no room within " + std::to_string(wait.count()) + " ms");
         }
         continue;
@@ -68,7 +68,7 @@ class TcpConnection final : public Connection {
   }
 
   Received Receive(std::string& into, std::chrono::milliseconds wait) override {
-    const int fd = socket_.Get();
+    const int fd = m_socket.Get();
     return ReceiveWithin(
         wait, [&](std::chrono::milliseconds left) { return PollFor(fd, POLLIN, left, Failure::kSocket); },
         [&] {
@@ -88,12 +88,12 @@ class TcpConnection final : public Connection {
   }
 
  private:
-  UniqueFd socket_;
+  UniqueFd m_socket;
 };
 
 class TcpConnector final : public Connector {
  public:
-  explicit TcpConnector(std::uint16_t port) : port_(port) {}
+  explicit TcpConnector(std::uint16_t port) : m_port(port) {}
 
   Ipv4 Resolve(std::string_view host) override { return ResolveHost(host); }
 
@@ -104,7 +104,7 @@ class TcpConnector final : public Connector {
 
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(port_);
+    to.sin_port = htons(m_port);
     std::memcpy(&to.sin_addr, address.data(), address.size());
     // Non-blocking, so that the wait for the handshake has our bound and not
     // the system's much longer one.
@@ -120,7 +120,7 @@ class TcpConnector final : public Connector {
   }
 
  private:
-  std::uint16_t port_;
+  std::uint16_t m_port;
 };
 
 }  // namespace

@@ -72,19 +72,19 @@ int WaitFor(SOCKET s, bool write, std::chrono::milliseconds wait, fd_set* failed
 
 class TcpConnection final : public Connection {
  public:
-  explicit TcpConnection(SOCKET s) : socket_(s) {}
+  explicit TcpConnection(SOCKET s) : m_socket(s) {}
 
   void Send(std::string_view bytes, std::chrono::milliseconds wait) override {
     while (!bytes.empty()) {
       const int piece = static_cast<int>(std::min(bytes.size(), kLargestSendBytes));
-      int sent = send(socket_.Get(), bytes.data(), piece, 0);
+      int sent = send(m_socket.Get(), bytes.data(), piece, 0);
       if (sent > 0) {
         bytes.remove_prefix(static_cast<std::size_t>(sent));
         continue;
       }
       const int error = WSAGetLastError();
       if (sent == SOCKET_ERROR && error == WSAEWOULDBLOCK) {
-        int ready = WaitFor(socket_.Get(), true, wait);
+        int ready = WaitFor(m_socket.Get(), true, wait);
         if (ready == 0) throw RequestFailed(Failure::kSocket, "send: no room within " + std::to_string(wait.count()) + " ms");
         if (ready == SOCKET_ERROR) Fail(Failure::kSocket, "select", WSAGetLastError());
         continue;
@@ -94,7 +94,7 @@ class TcpConnection final : public Connection {
   }
 
   Received Receive(std::string& into, std::chrono::milliseconds wait) override {
-    const SOCKET s = socket_.Get();
+    const SOCKET s = m_socket.Get();
     return ReceiveWithin(
         wait,
         [&](std::chrono::milliseconds left) {
@@ -117,12 +117,12 @@ class TcpConnection final : public Connection {
   }
 
  private:
-  UniqueSocket socket_;
+  UniqueSocket m_socket;
 };
 
 class TcpConnector final : public Connector {
  public:
-  explicit TcpConnector(std::uint16_t port) : port_(port) {}
+  explicit TcpConnector(std::uint16_t port) : m_port(port) {}
 
   Ipv4 Resolve(std::string_view host) override {
     StartWinsock();
@@ -144,7 +144,7 @@ class TcpConnector final : public Connector {
 
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_port = htons(port_);
+    to.sin_port = htons(m_port);
     std::memcpy(&to.sin_addr, address.data(), address.size());
     if (connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) return connection;
     const int error = WSAGetLastError();
@@ -165,7 +165,7 @@ class TcpConnector final : public Connector {
   }
 
  private:
-  std::uint16_t port_;
+  std::uint16_t m_port;
 };
 
 }  // namespace

@@ -46,48 +46,48 @@ class LoopbackServer {
   static constexpr int kStopCheckMs = 50;
 
   LoopbackServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in where{};
     where.sin_family = AF_INET;
     where.sin_port = 0;
     where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof where;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-        ::listen(listener_, 64) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
+    if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+        ::listen(m_listener, 64) != 0 ||
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
       throw std::runtime_error(std::string("loopback server: ") + std::strerror(errno));
     }
-    port_ = ntohs(where.sin_port);
+    m_port = ntohs(where.sin_port);
   }
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
   ~LoopbackServer() {
     Stop();
-    ::close(listener_);
+    ::close(m_listener);
   }
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return m_port; }
 
   // Set while the server is stopped: the thread reads it without a lock.
-  void SetReply(std::string reply) { reply_ = std::move(reply); }
+  void SetReply(std::string reply) { m_reply = std::move(reply); }
   // The head of the last request received (to replay the same bytes).
-  std::string LastRequest() const { return std::string(request_, requestLength_); }
+  std::string LastRequest() const { return std::string(m_request, m_requestLength); }
 
   void Start() {
-    stop_ = false;
-    thread_ = std::thread([this] { Serve(); });
+    m_stop = false;
+    m_thread = std::thread([this] { Serve(); });
   }
   void Stop() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
   }
 
  private:
   void Serve() {
-    while (!stop_) {
-      pollfd p{listener_, POLLIN, 0};
+    while (!m_stop) {
+      pollfd p{m_listener, POLLIN, 0};
       if (::poll(&p, 1, kStopCheckMs) <= 0) continue;
-      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      const int client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (client < 0) continue;
       if (ReadRequest(client)) SendAll(client);
       ::close(client);
@@ -99,11 +99,11 @@ class LoopbackServer {
     while (got < kMaxRequestBytes) {
       pollfd p{client, POLLIN, 0};
       if (::poll(&p, 1, kWaitMs) <= 0) return false;
-      const ssize_t n = ::recv(client, request_ + got, kMaxRequestBytes - got, 0);
+      const ssize_t n = ::recv(client, m_request + got, kMaxRequestBytes - got, 0);
       if (n <= 0) return false;
       got += static_cast<std::size_t>(n);
-      if (got >= 4 && std::memcmp(request_ + got - 4, "\r\n\r\n", 4) == 0) {
-        requestLength_ = got;
+      if (got >= 4 && std::memcmp(m_request + got - 4, "\r\n\r\n", 4) == 0) {
+        m_requestLength = got;
         return true;
       }
     }
@@ -112,20 +112,20 @@ class LoopbackServer {
 
   void SendAll(int client) {
     std::size_t sent = 0;
-    while (sent < reply_.size()) {
-      const ssize_t n = ::send(client, reply_.data() + sent, reply_.size() - sent, MSG_NOSIGNAL);
+    while (sent < m_reply.size()) {
+      const ssize_t n = ::send(client, m_reply.data() + sent, m_reply.size() - sent, MSG_NOSIGNAL);
       if (n <= 0) return;
       sent += static_cast<std::size_t>(n);
     }
   }
 
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
-  std::string reply_;
-  char request_[kMaxRequestBytes];
-  std::size_t requestLength_ = 0;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  int m_listener = -1;
+  std::uint16_t m_port = 0;
+  std::string m_reply;
+  char m_request[kMaxRequestBytes];
+  std::size_t m_requestLength = 0;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
 };
 
 }  // namespace bench

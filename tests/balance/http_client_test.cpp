@@ -308,19 +308,19 @@ TEST(Reset, InTheMiddleOfTheBodyIsASocketFailure) {
 // that it is given for the connect (and then lets that wait run out).
 class SlowLookupConnector final : public Connector {
  public:
-  SlowLookupConnector(milliseconds lookup, std::optional<Wait>& given) : lookup_(lookup), given_(given) {}
+  SlowLookupConnector(milliseconds lookup, std::optional<Wait>& given) : m_lookup(lookup), m_given(given) {}
   Ipv4 Resolve(std::string_view) override {
-    std::this_thread::sleep_for(lookup_);
+    std::this_thread::sleep_for(m_lookup);
     return {127, 0, 0, 1};
   }
   std::unique_ptr<Connection> Connect(const Ipv4&, const Wait& wait) override {
-    given_ = wait;
+    m_given = wait;
     throw wait.Expired("connect");
   }
 
  private:
-  milliseconds lookup_;
-  std::optional<Wait>& given_;
+  milliseconds m_lookup;
+  std::optional<Wait>& m_given;
 };
 
 // The name lookup cannot be cut short, but the connect after it only gets

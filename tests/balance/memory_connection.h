@@ -21,43 +21,43 @@ struct MemoryLog {
 class MemoryConnector final : public Connector {
  public:
   MemoryConnector(std::string reply, std::size_t slice, bool closeAtEnd, std::shared_ptr<MemoryLog> log)
-      : reply_(std::move(reply)), slice_(slice), closeAtEnd_(closeAtEnd), log_(std::move(log)) {}
+      : m_reply(std::move(reply)), m_slice(slice), m_closeAtEnd(closeAtEnd), m_log(std::move(log)) {}
 
   Ipv4 Resolve(std::string_view) override { return {127, 0, 0, 1}; }
 
   std::unique_ptr<Connection> Connect(const Ipv4&, const Wait&) override {
-    ++log_->connections;
-    return std::make_unique<Stream>(reply_, slice_, closeAtEnd_, log_);
+    ++m_log->connections;
+    return std::make_unique<Stream>(m_reply, m_slice, m_closeAtEnd, m_log);
   }
 
  private:
   class Stream final : public Connection {
    public:
     Stream(std::string reply, std::size_t slice, bool closeAtEnd, std::shared_ptr<MemoryLog> log)
-        : reply_(std::move(reply)), slice_(slice), closeAtEnd_(closeAtEnd), log_(std::move(log)) {}
+        : m_reply(std::move(reply)), m_slice(slice), m_closeAtEnd(closeAtEnd), m_log(std::move(log)) {}
 
-    void Send(std::string_view bytes, std::chrono::milliseconds) override { log_->sends.emplace_back(bytes); }
+    void Send(std::string_view bytes, std::chrono::milliseconds) override { m_log->sends.emplace_back(bytes); }
 
     Received Receive(std::string& into, std::chrono::milliseconds) override {
-      if (at_ >= reply_.size()) return closeAtEnd_ ? Received::kClosed : Received::kTimedOut;
-      const std::size_t n = std::min(slice_, reply_.size() - at_);
-      into.append(reply_, at_, n);
-      at_ += n;
+      if (m_at >= m_reply.size()) return m_closeAtEnd ? Received::kClosed : Received::kTimedOut;
+      const std::size_t n = std::min(m_slice, m_reply.size() - m_at);
+      into.append(m_reply, m_at, n);
+      m_at += n;
       return Received::kData;
     }
 
    private:
-    std::string reply_;
-    std::size_t slice_;
-    bool closeAtEnd_;
-    std::shared_ptr<MemoryLog> log_;
-    std::size_t at_ = 0;
+    std::string m_reply;
+    std::size_t m_slice;
+    bool m_closeAtEnd;
+    std::shared_ptr<MemoryLog> m_log;
+    std::size_t m_at = 0;
   };
 
-  std::string reply_;
-  std::size_t slice_;
-  bool closeAtEnd_;
-  std::shared_ptr<MemoryLog> log_;
+  std::string m_reply;
+  std::size_t m_slice;
+  bool m_closeAtEnd;
+  std::shared_ptr<MemoryLog> m_log;
 };
 
 }  // namespace balance::scripted

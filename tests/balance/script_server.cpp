@@ -148,41 +148,41 @@ bool SendAll(RawSocket s, std::string_view bytes, std::string& received, const s
 
 }  // namespace
 
-ScriptServer::ScriptServer(Script script) : script_(std::move(script)) {
-  RawSocket listener = BoundSocket(port_);
+ScriptServer::ScriptServer(Script script) : m_script(std::move(script)) {
+  RawSocket listener = BoundSocket(m_port);
   if (listen(listener, 8) != 0) {
     CloseSocket(listener);
     throw std::runtime_error("listen failed");
   }
-  listener_ = static_cast<std::intptr_t>(listener);
-  thread_ = std::thread([this] { Run(); });
+  m_listener = static_cast<std::intptr_t>(listener);
+  m_thread = std::thread([this] { Run(); });
 }
 
 ScriptServer::~ScriptServer() {
-  stop_ = true;
-  thread_.join();
-  for (std::intptr_t s : kept_) CloseSocket(Raw(s));
-  CloseSocket(Raw(listener_));
+  m_stop = true;
+  m_thread.join();
+  for (std::intptr_t s : m_kept) CloseSocket(Raw(s));
+  CloseSocket(Raw(m_listener));
 }
 
 std::vector<std::string> ScriptServer::Requests() const {
-  std::lock_guard lock(mutex_);
-  return requests_;
+  std::lock_guard lock(m_mutex);
+  return m_requests;
 }
 
 int ScriptServer::Connections() const {
-  std::lock_guard lock(mutex_);
-  return connections_;
+  std::lock_guard lock(m_mutex);
+  return m_connections;
 }
 
 bool ScriptServer::WaitForMarks(int count, milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  return changed_.wait_for(lock, timeout, [&] { return marks_ >= count; });
+  std::unique_lock lock(m_mutex);
+  return m_changed.wait_for(lock, timeout, [&] { return m_marks >= count; });
 }
 
 bool ScriptServer::Sleep(milliseconds pause) const {
   const auto until = Clock::now() + pause;
-  while (!stop_) {
+  while (!m_stop) {
     const auto now = Clock::now();
     if (now >= until) return true;
     std::this_thread::sleep_for(std::min<Clock::duration>(kStopCheck, until - now));
@@ -191,19 +191,19 @@ bool ScriptServer::Sleep(milliseconds pause) const {
 }
 
 void ScriptServer::Run() {
-  while (!stop_) {
-    if (!WaitReadable(Raw(listener_), kStopCheck)) continue;
-    RawSocket s = accept(Raw(listener_), nullptr, nullptr);
+  while (!m_stop) {
+    if (!WaitReadable(Raw(m_listener), kStopCheck)) continue;
+    RawSocket s = accept(Raw(m_listener), nullptr, nullptr);
     if (s == kNoSocket) continue;
     SetNonBlocking(s);
     std::size_t index;
     {
-      std::lock_guard lock(mutex_);
-      index = static_cast<std::size_t>(connections_++);
-      changed_.notify_all();
+      std::lock_guard lock(m_mutex);
+      index = static_cast<std::size_t>(m_connections++);
+      m_changed.notify_all();
     }
-    if (index < script_.size()) {
-      Play(static_cast<std::intptr_t>(s), script_[index]);
+    if (index < m_script.size()) {
+      Play(static_cast<std::intptr_t>(s), m_script[index]);
     } else {
       CloseSocket(s);  // not in the script: the test sees it in Connections()
     }
@@ -221,34 +221,34 @@ void ScriptServer::Play(std::intptr_t socket, const std::vector<Step>& steps) {
         const auto until = Clock::now() + kLongestWait;
         std::size_t end;
         while ((end = pending.find("\r\n\r\n")) == std::string::npos) {
-          if (stop_ || Clock::now() > until) return void(kept_.push_back(socket));
+          if (m_stop || Clock::now() > until) return void(m_kept.push_back(socket));
           if (!WaitReadable(s, kStopCheck)) continue;
           if (!ReceiveFrom(s, pending)) {  // the client went away: record what came
-            std::lock_guard lock(mutex_);
-            if (!pending.empty()) requests_.push_back(pending);
-            changed_.notify_all();
+            std::lock_guard lock(m_mutex);
+            if (!pending.empty()) m_requests.push_back(pending);
+            m_changed.notify_all();
             CloseSocket(s);
             return;
           }
         }
-        std::lock_guard lock(mutex_);
-        requests_.push_back(pending.substr(0, end + 4));
+        std::lock_guard lock(m_mutex);
+        m_requests.push_back(pending.substr(0, end + 4));
         pending.erase(0, end + 4);
-        changed_.notify_all();
+        m_changed.notify_all();
         break;
       }
       case Step::kSend: {
         const std::size_t piece = step.piece == 0 ? step.bytes.size() : step.piece;
         for (std::size_t at = 0; at < step.bytes.size(); at += piece) {
-          if (at > 0 && !Sleep(step.pause)) return void(kept_.push_back(socket));
-          if (!SendAll(s, std::string_view(step.bytes).substr(at, piece), pending, stop_, kLongestWait)) {
-            return void(kept_.push_back(socket));
+          if (at > 0 && !Sleep(step.pause)) return void(m_kept.push_back(socket));
+          if (!SendAll(s, std::string_view(step.bytes).substr(at, piece), pending, m_stop, kLongestWait)) {
+            return void(m_kept.push_back(socket));
           }
         }
         break;
       }
       case Step::kPause:
-        if (!Sleep(step.pause)) return void(kept_.push_back(socket));
+        if (!Sleep(step.pause)) return void(m_kept.push_back(socket));
         break;
       case Step::kClose:
         CloseSocket(s);
@@ -263,14 +263,14 @@ void ScriptServer::Play(std::intptr_t socket, const std::vector<Step>& steps) {
         break;
       }
       case Step::kMark: {
-        std::lock_guard lock(mutex_);
-        ++marks_;
-        changed_.notify_all();
+        std::lock_guard lock(m_mutex);
+        ++m_marks;
+        m_changed.notify_all();
         break;
       }
       case Step::kHoldOpen: {
         const auto until = Clock::now() + kLongestWait;
-        while (!stop_ && Clock::now() < until) {
+        while (!m_stop && Clock::now() < until) {
           if (!WaitReadable(s, kStopCheck)) continue;
           std::string ignored;
           if (!ReceiveFrom(s, ignored)) break;
@@ -279,32 +279,32 @@ void ScriptServer::Play(std::intptr_t socket, const std::vector<Step>& steps) {
       }
     }
   }
-  if (open) kept_.push_back(socket);
+  if (open) m_kept.push_back(socket);
 }
 
-RefusingPort::RefusingPort() : socket_(static_cast<std::intptr_t>(BoundSocket(port_))) {}
-RefusingPort::~RefusingPort() { CloseSocket(Raw(socket_)); }
+RefusingPort::RefusingPort() : m_socket(static_cast<std::intptr_t>(BoundSocket(m_port))) {}
+RefusingPort::~RefusingPort() { CloseSocket(Raw(m_socket)); }
 
 SilentPort::SilentPort() {
-  RawSocket listener = BoundSocket(port_);
-  listener_ = static_cast<std::intptr_t>(listener);
+  RawSocket listener = BoundSocket(m_port);
+  m_listener = static_cast<std::intptr_t>(listener);
   if (listen(listener, 0) != 0) return;
   // Connect until one gets no answer: the queue is full from then on.
   constexpr int kMostFillers = 8;
-  for (int i = 0; i < kMostFillers && !ok_; ++i) {
+  for (int i = 0; i < kMostFillers && !m_ok; ++i) {
     RawSocket s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     if (s == kNoSocket) return;
     SetNonBlocking(s);
-    fillers_.push_back(static_cast<std::intptr_t>(s));
-    sockaddr_in to = Loopback(port_);
+    m_fillers.push_back(static_cast<std::intptr_t>(s));
+    sockaddr_in to = Loopback(m_port);
     connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    if (!WaitWritable(s, milliseconds(300))) ok_ = true;
+    if (!WaitWritable(s, milliseconds(300))) m_ok = true;
   }
 }
 
 SilentPort::~SilentPort() {
-  for (std::intptr_t s : fillers_) CloseSocket(Raw(s));
-  CloseSocket(Raw(listener_));
+  for (std::intptr_t s : m_fillers) CloseSocket(Raw(s));
+  CloseSocket(Raw(m_listener));
 }
 
 }  // namespace balance::scripted

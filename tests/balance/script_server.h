@@ -56,7 +56,7 @@ class ScriptServer {
   ScriptServer& operator=(const ScriptServer&) = delete;
   ~ScriptServer();
 
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return m_port; }
 
   // The requests read so far, byte for byte.
   std::vector<std::string> Requests() const;
@@ -71,17 +71,17 @@ class ScriptServer {
   // Sleeps `pause` unless the server stops first.
   bool Sleep(milliseconds pause) const;
 
-  Script script_;
-  std::intptr_t listener_;
-  std::uint16_t port_ = 0;
-  std::atomic<bool> stop_{false};
-  mutable std::mutex mutex_;
-  mutable std::condition_variable changed_;
-  std::vector<std::string> requests_;
-  std::vector<std::intptr_t> kept_;
-  int connections_ = 0;
-  int marks_ = 0;
-  std::thread thread_;
+  Script m_script;
+  std::intptr_t m_listener;
+  std::uint16_t m_port = 0;
+  std::atomic<bool> m_stop{false};
+  mutable std::mutex m_mutex;
+  mutable std::condition_variable m_changed;
+  std::vector<std::string> m_requests;
+  std::vector<std::intptr_t> m_kept;
+  int m_connections = 0;
+  int m_marks = 0;
+  std::thread m_thread;
 };
 
 // A loopback port on which nothing listens for as long as the object lives
@@ -90,11 +90,11 @@ class RefusingPort {
  public:
   RefusingPort();
   ~RefusingPort();
-  std::uint16_t port() const { return port_; }
+  std::uint16_t port() const { return m_port; }
 
  private:
-  std::intptr_t socket_;
-  std::uint16_t port_ = 0;
+  std::intptr_t m_socket;
+  std::uint16_t m_port = 0;
 };
 
 // A loopback listener whose queue of unaccepted connections is full, so that
@@ -104,14 +104,14 @@ class SilentPort {
  public:
   SilentPort();
   ~SilentPort();
-  bool ok() const { return ok_; }
-  std::uint16_t port() const { return port_; }
+  bool ok() const { return m_ok; }
+  std::uint16_t port() const { return m_port; }
 
  private:
-  std::intptr_t listener_;
-  std::vector<std::intptr_t> fillers_;
-  std::uint16_t port_ = 0;
-  bool ok_ = false;
+  std::intptr_t m_listener;
+  std::vector<std::intptr_t> m_fillers;
+  std::uint16_t m_port = 0;
+  bool m_ok = false;
 };
 
 }  // namespace balance::scripted
