@@ -6,9 +6,7 @@ namespace balance {
 namespace {
 
 // "http://" + host + "/balance": the one address the program asks.
-std::string BalanceAddress(std::string_view host) {
-  return "http://" + std::string(host) + "/balance";
-}
+std::string BalanceAddress(std::string_view host) { return "http://" + std::string(host) + "/balance"; }
 
 }  // namespace
 

@@ -23,6 +23,8 @@ struct IconvPage {
   const char* iconvName;
 };
 
+// A grid of four a row, not one a line.
+// clang-format off
 const IconvPage kIconvPages[] = {
     {54936, "GB18030"},     {50220, "ISO-2022-JP"}, {50225, "ISO-2022-KR"}, {20273, "IBM273"},
     {20277, "IBM277"},      {20278, "IBM278"},      {20280, "IBM280"},      {20284, "IBM284"},
@@ -36,6 +38,7 @@ const IconvPage kIconvPages[] = {
     {932, "CP932"},         {936, "GBK"},           {949, "CP949"},         {950, "CP950"},
     {20932, "EUC-JP"},
 };
+// clang-format on
 
 const char* IconvName(unsigned codePage) {
   for (const IconvPage& page : kIconvPages) {
@@ -45,10 +48,10 @@ const char* IconvName(unsigned codePage) {
 }
 
 // Pages that Windows decodes as another page with at most one byte changed.
-constexpr unsigned kHebrewLogical = 38598;   // ISO-8859-8-I: ISO-8859-8's characters in logical order
-constexpr unsigned kLatin1Euro = 858;        // IBM00858: IBM850 with the euro sign at 0xD5
-constexpr unsigned kHzGb2312 = 52936;        // HZ-GB-2312: GB2312 pairs in 7 bits between "~{" and "~}"
-constexpr unsigned kEucJapanese = 20932;     // EUC-JP, as Windows writes it: in pairs only
+constexpr unsigned kHebrewLogical = 38598;  // ISO-8859-8-I: ISO-8859-8's characters in logical order
+constexpr unsigned kLatin1Euro = 858;       // IBM00858: IBM850 with the euro sign at 0xD5
+constexpr unsigned kHzGb2312 = 52936;       // HZ-GB-2312: GB2312 pairs in 7 bits between "~{" and "~}"
+constexpr unsigned kEucJapanese = 20932;    // EUC-JP, as Windows writes it: in pairs only
 
 // An open iconv conversion to UTF-16LE, closed with its owner.
 class Iconv {

@@ -41,7 +41,8 @@ constexpr PrivateUseRun kPrivateUseRuns[] = {
 
 template <typename Page, std::size_t N>
 const Page* FindPage(const Page (&pages)[N], unsigned codePage) {
-  const auto found = std::find_if(std::begin(pages), std::end(pages), [&](const Page& p) { return p.codePage == codePage; });
+  const auto found =
+      std::find_if(std::begin(pages), std::end(pages), [&](const Page& p) { return p.codePage == codePage; });
   return found == std::end(pages) ? nullptr : &*found;
 }
 

@@ -190,8 +190,7 @@ std::optional<Clock::time_point> ParseCookieDate(std::string_view text) {
          std::chrono::seconds(second);
 }
 
-void CookieStore::Store(const std::vector<std::string_view>& setCookies, std::string_view host,
-                        Clock::time_point now) {
+void CookieStore::Store(const std::vector<std::string_view>& setCookies, std::string_view host, Clock::time_point now) {
   const std::string requestHost = AsciiLowered(host);
   for (std::string_view header : setCookies) {
     if (auto cookie = ReadSetCookie(header, requestHost, now)) Keep(std::move(*cookie), now);
@@ -240,7 +239,7 @@ void CookieStore::Keep(Cookie cookie, Clock::time_point now) {
     // The bound never fails a reply: the cookie that the server set longest
     // ago makes room. One it sets again and again is one it still uses.
     m_cookies.erase(std::min_element(m_cookies.begin(), m_cookies.end(),
-                                    [](const Cookie& a, const Cookie& b) { return a.setAt < b.setAt; }));
+                                     [](const Cookie& a, const Cookie& b) { return a.setAt < b.setAt; }));
   }
   m_cookies.push_back(std::move(cookie));
 }

@@ -23,10 +23,8 @@ struct Wait {
     switch (onTimeout) {
       case Failure::kConnectTimeout:
         return {onTimeout, std::string(awaiting) + ": no answer within the connect time-out of " + ms};
-      case Failure::kExchangeTooLong:
-        return {onTimeout, std::string(awaiting) + ": the exchange ran out of its " + ms};
-      default:
-        return {onTimeout, std::string(awaiting) + ": nothing within the read time-out of " + ms};
+      case Failure::kExchangeTooLong: return {onTimeout, std::string(awaiting) + ": the exchange ran out of its " + ms};
+      default: return {onTimeout, std::string(awaiting) + ": nothing within the read time-out of " + ms};
     }
   }
 };
@@ -62,7 +60,8 @@ class ExchangeWaits {
 
  private:
   std::chrono::milliseconds Left() const {
-    return std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now()));
+    return std::max(std::chrono::milliseconds(0),
+                    std::chrono::ceil<std::chrono::milliseconds>(m_deadline - Clock::now()));
   }
 
   std::chrono::milliseconds m_limit;

@@ -91,7 +91,8 @@ std::u16string HttpClient::Get(std::string_view address) {
     // The lookup takes what the resolver takes; the connect gets what is
     // left of the exchange after it.
     const Ipv4 hostAddress = m_connector->Resolve(parsed.host);
-    m_connection = m_connector->Connect(hostAddress, exchange.Next(ConnectTimeout, Failure::kConnectTimeout, "connect"));
+    m_connection =
+        m_connector->Connect(hostAddress, exchange.Next(ConnectTimeout, Failure::kConnectTimeout, "connect"));
   }
   return Exchange(request, parsed.host, exchange);
 }

@@ -71,8 +71,8 @@ void AddHeaderLine(std::vector<HttpHeader>& headers, std::string_view line) {
   if (colon == std::string_view::npos) {
     headers.push_back({std::string(TrimBlanks(line)), {}});
   } else {
-    headers.push_back({std::string(TrimBlanks(line.substr(0, colon))),
-                       std::string(TrimBlanks(line.substr(colon + 1)))});
+    headers.push_back(
+        {std::string(TrimBlanks(line.substr(0, colon))), std::string(TrimBlanks(line.substr(colon + 1)))});
   }
 }
 
@@ -212,7 +212,8 @@ std::string ReplyReader::ReadBody(ReplyHead& head) {
   // No usable length: everything up to the server's close.
   for (;;) {
     if (body.size() + m_input.Unread() > kMaxBodyBytes) {
-      throw BodyTooLarge("body up to the close", "at least " + std::to_string(body.size() + m_input.Unread()) + " bytes");
+      throw BodyTooLarge("body up to the close",
+                         "at least " + std::to_string(body.size() + m_input.Unread()) + " bytes");
     }
     Take(body, m_input.Unread());
     if (!Fill()) return body;
@@ -283,12 +284,9 @@ bool ReplyReader::Fill() {
   constexpr std::string_view kAwaiting = "reading the reply";
   const Wait wait = m_exchange.Next(m_readTimeout, Failure::kReadTimeout, kAwaiting);
   switch (ReceiveWithin(wait.length)) {
-    case Received::kData:
-      return true;
-    case Received::kClosed:
-      return false;
-    case Received::kTimedOut:
-      break;
+    case Received::kData: return true;
+    case Received::kClosed: return false;
+    case Received::kTimedOut: break;
   }
   throw wait.Expired(kAwaiting);
 }

@@ -56,8 +56,7 @@ class ReplyReader {
  public:
   // Each wait for data lasts at most `readTimeout` (started afresh when data
   // arrives; non-positive: no bound of its own) and ends with the exchange.
-  ReplyReader(Connection& connection, InputBuffer& input, std::chrono::milliseconds readTimeout,
-              ExchangeWaits exchange)
+  ReplyReader(Connection& connection, InputBuffer& input, std::chrono::milliseconds readTimeout, ExchangeWaits exchange)
       : m_connection(connection), m_input(input), m_readTimeout(readTimeout), m_exchange(exchange) {}
 
   // The status line and headers, "100 Continue" replies skipped.

@@ -22,14 +22,12 @@ Received ReceiveWithin(std::chrono::milliseconds wait, WaitReadable&& waitReadab
   using Clock = std::chrono::steady_clock;
   const Clock::time_point until = Clock::now() + std::max(wait, std::chrono::milliseconds(0));
   for (;;) {
-    const auto left = std::max(std::chrono::milliseconds(0),
-                               std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()));
+    const auto left =
+        std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()));
     if (!waitReadable(left)) return Received::kTimedOut;
     switch (tryReceive()) {
-      case Attempt::kData:
-        return Received::kData;
-      case Attempt::kClosed:
-        return Received::kClosed;
+      case Attempt::kData: return Received::kData;
+      case Attempt::kClosed: return Received::kClosed;
       case Attempt::kWouldBlock:
         if (Clock::now() >= until) return Received::kTimedOut;
         break;

@@ -13,8 +13,7 @@ std::vector<std::u16string> SplitReplyLines(std::u16string_view reply) {
     while (end < reply.size() && reply[end] != u'\r' && reply[end] != u'\n') ++end;
     lines.emplace_back(reply.substr(start, end - start));
     start = end;
-    if (start < reply.size() && reply[start++] == u'\r' && start < reply.size() &&
-        reply[start] == u'\n') {
+    if (start < reply.size() && reply[start++] == u'\r' && start < reply.size() && reply[start] == u'\n') {
       ++start;  // CR LF is one break
     }
   }

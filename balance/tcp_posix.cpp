@@ -125,8 +125,6 @@ class TcpConnector final : public Connector {
 
 }  // namespace
 
-std::unique_ptr<Connector> MakeTcpConnector(std::uint16_t port) {
-  return std::make_unique<TcpConnector>(port);
-}
+std::unique_ptr<Connector> MakeTcpConnector(std::uint16_t port) { return std::make_unique<TcpConnector>(port); }
 
 }  // namespace balance

@@ -29,7 +29,8 @@ void StartWinsock() {
     Winsock() {
       WSADATA data;
       const int error = WSAStartup(MAKEWORD(2, 2), &data);
-      if (error != 0) throw RequestFailed(Failure::kSocket, "Winsock could not be started: error " + std::to_string(error));
+      if (error != 0)
+        throw RequestFailed(Failure::kSocket, "Winsock could not be started: error " + std::to_string(error));
     }
     ~Winsock() { WSACleanup(); }
   };
@@ -85,7 +86,8 @@ class TcpConnection final : public Connection {
       const int error = WSAGetLastError();
       if (sent == SOCKET_ERROR && error == WSAEWOULDBLOCK) {
         int ready = WaitFor(m_socket.Get(), true, wait);
-        if (ready == 0) throw RequestFailed(Failure::kSocket, "send: no room within " + std::to_string(wait.count()) + " ms");
+        if (ready == 0)
+          throw RequestFailed(Failure::kSocket, "send: no room within " + std::to_string(wait.count()) + " ms");
         if (ready == SOCKET_ERROR) Fail(Failure::kSocket, "select", WSAGetLastError());
         continue;
       }
@@ -170,8 +172,6 @@ class TcpConnector final : public Connector {
 
 }  // namespace
 
-std::unique_ptr<Connector> MakeTcpConnector(std::uint16_t port) {
-  return std::make_unique<TcpConnector>(port);
-}
+std::unique_ptr<Connector> MakeTcpConnector(std::uint16_t port) { return std::make_unique<TcpConnector>(port); }
 
 }  // namespace balance

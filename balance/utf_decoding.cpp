@@ -47,11 +47,11 @@ char32_t Utf8Character(unsigned char lead, const unsigned char*& at, const unsig
     const unsigned bits = at[0] ^ 0x80u;
     if (bits >= 0x40) return kBroken;
     value = (value << 6) | bits;
-    const unsigned left = following - 1 - i;  // bytes still to come
+    const unsigned left = following - 1 - i;                    // bytes still to come
     if (left == 1 && value >= (0x110000 >> 6)) return kBroken;  // too large, checked before the byte is taken
     ++at;
-    if (left == 2 && value < (0x10000 >> 12)) return kBroken;            // overlong four-byte form
-    if (left == 1 && value < (0x800 >> 6)) return kBroken;               // overlong three-byte form
+    if (left == 2 && value < (0x10000 >> 12)) return kBroken;                           // overlong four-byte form
+    if (left == 1 && value < (0x800 >> 6)) return kBroken;                              // overlong three-byte form
     if (left == 1 && value >= (0xD800 >> 6) && value <= (0xDFFF >> 6)) return kBroken;  // surrogate
     if (left == 0 && value < 0x80) return kBroken;
   }

@@ -37,9 +37,7 @@ NOTIFYICONDATAW IconData(HWND window, UINT flags) {
 
 LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CLOSE:
-      ::DestroyWindow(window);
-      return 0;
+    case WM_CLOSE: ::DestroyWindow(window); return 0;
     case WM_ENDSESSION:
       if (wParam) ::DestroyWindow(window);
       return 0;
@@ -50,8 +48,7 @@ LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       ::PostQuitMessage(0);
       return 0;
     }
-    default:
-      return ::DefWindowProcW(window, message, wParam, lParam);
+    default: return ::DefWindowProcW(window, message, wParam, lParam);
   }
 }
 
@@ -75,8 +72,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   ::RegisterClassW(&windowClass);
   // A hidden top-level window: the tray needs a window to send its
   // notifications to.
-  HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"Floor", WS_OVERLAPPED, 0, 0, 0, 0, nullptr,
-                                  nullptr, instance, nullptr);
+  HWND window = ::CreateWindowExW(0, windowClass.lpszClassName, L"Floor", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                                  instance, nullptr);
   if (!window) return 1;
 
   NOTIFYICONDATAW data = IconData(window, NIF_MESSAGE | NIF_ICON | NIF_TIP);

@@ -53,8 +53,7 @@ class LoopbackServer {
     where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof where;
     if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
-        ::listen(m_listener, 64) != 0 ||
-        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
+        ::listen(m_listener, 64) != 0 || ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&where), &length) != 0) {
       throw std::runtime_error(std::string("loopback server: ") + std::strerror(errno));
     }
     m_port = ntohs(where.sin_port);

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   }
   server.Stop();
   const bool balance = notice.find(u"100234567") != std::u16string::npos;
-  std::printf("reply_bytes=%zu body_bytes=%zu notice_units=%zu balance=%d\n", reply.size(),
-              bench::TypicalBody().size(), notice.size(), balance ? 1 : 0);
+  std::printf("reply_bytes=%zu body_bytes=%zu notice_units=%zu balance=%d\n", reply.size(), bench::TypicalBody().size(),
+              notice.size(), balance ? 1 : 0);
   return balance ? 0 : 1;
 }

@@ -254,4 +254,3 @@ void TForm1::N4Click() {
 }
 
 }  // namespace linux_shell
-

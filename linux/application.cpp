@@ -82,10 +82,8 @@ void Application::WatchEndSignals() {
     char bytes[16];
     while (::read(m_signalReadEnd.Get(), bytes, sizeof bytes) > 0) {
     }
-    if (m_endHandler)
-      RunHandler(m_endHandler);
-    else
-      exit(0);
+    if (m_endHandler) RunHandler(m_endHandler);
+    else exit(0);
   });
   struct sigaction action {};
   action.sa_handler = WriteEndSignal;

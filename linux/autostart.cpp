@@ -112,10 +112,10 @@ fs::path UserAutostartFolder() {
 AutostartEntry::AutostartEntry(std::string programPath, fs::path folder)
     : m_path(std::move(programPath)), m_folder(std::move(folder)) {}
 
-fs::path AutostartEntry::File() const {
-  return m_folder / (std::string(ProgramFileName(m_path)) + ".desktop");
-}
+fs::path AutostartEntry::File() const { return m_folder / (std::string(ProgramFileName(m_path)) + ".desktop"); }
 
+// The entry laid out as the file reads.
+// clang-format off
 std::string AutostartEntry::Contents() const {
   return std::string("[Desktop Entry]\n"
                      "Type=Application\n"
@@ -126,6 +126,7 @@ std::string AutostartEntry::Contents() const {
          "Icon=orvanta-balance\n"
          "Terminal=false\n";
 }
+// clang-format on
 
 bool AutostartEntry::IsOurs(std::string_view text) const {
   const auto exec = MainGroupValue(text, "Exec");

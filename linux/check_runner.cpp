@@ -29,7 +29,8 @@ void CheckRunner::StartNext() {
       &m_worker,
       [this] {
         const std::u16string notice = m_check();
-        QMetaObject::invokeMethod(this, [this, notice] { OnCheckDone(notice); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, notice] { OnCheckDone(notice); }, Qt::QueuedConnection);
       },
       Qt::QueuedConnection);
 }

@@ -32,8 +32,10 @@ constexpr char kDesktopEntryId[] = "orvanta-balance";
 }  // namespace
 
 QString NoticeIconFor(const QString& executablePath) {
-  const QString icon = QFileInfo(executablePath).dir().absoluteFilePath(
-      QStringLiteral("../share/icons/hicolor/48x48/apps/%1.png").arg(QLatin1String(kIconName)));
+  const QString icon =
+      QFileInfo(executablePath)
+          .dir()
+          .absoluteFilePath(QStringLiteral("../share/icons/hicolor/48x48/apps/%1.png").arg(QLatin1String(kIconName)));
   if (QFileInfo::exists(icon)) return QUrl::fromLocalFile(QFileInfo(icon).canonicalFilePath()).toString();
   return QString::fromLatin1(kIconName);
 }
@@ -41,7 +43,8 @@ QString NoticeIconFor(const QString& executablePath) {
 Notifier::Notifier(QString appIcon) : m_appIcon(std::move(appIcon)) {}
 
 void Notifier::Show(const std::u16string& notice) {
-  const QDBusMessage ask = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
+  const QDBusMessage ask =
+      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(ask, kCallTimeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, Guarded([this, watcher, notice] {
             watcher->deleteLater();
@@ -61,11 +64,10 @@ void Notifier::Notify(const std::u16string& notice, bool serverReadsMarkup) {
   QVariantMap hints;
   hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntryId));
   call << QString::fromUtf8(balance::kProgramTitle)  // app_name
-       << 0u                                 // replaces_id: a new notice each time
-       << m_appIcon                          // app_icon
-       << QString()                          // summary: the balloon had no title
-       << QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size()))
-       << QStringList()                      // actions: none
+       << 0u                                         // replaces_id: a new notice each time
+       << m_appIcon                                  // app_icon
+       << QString()                                  // summary: the balloon had no title
+       << QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())) << QStringList()  // actions: none
        << hints << kExpireTimeoutMs;
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kCallTimeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {

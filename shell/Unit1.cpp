@@ -70,7 +70,7 @@ TForm1::TForm1(Application& application, std::string host)
           {kN1, kWide<balance::kN1Caption>, false, [this] { N1Click(); }},
       }) {
   ::SendMessageW(Handle(), WM_SETICON, ICON_BIG,
-                reinterpret_cast<LPARAM>(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainIconId))));
+                 reinterpret_cast<LPARAM>(::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainIconId))));
   // Themed frames may still draw the big icon in the caption; this asks the
   // theme not to.
   WTA_OPTIONS noIcon{WTNCA_NODRAWICON, WTNCA_NODRAWICON};
@@ -264,16 +264,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (HandleActivation(wParam)) return 0;
       break;
-    case WM_DPICHANGED:
-      HandleDpiChange(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
-      return 0;
-    case WM_QUERYENDSESSION:
-      return TRUE;
+    case WM_DPICHANGED: HandleDpiChange(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
       if (wParam) HandleSessionEnd();
       return 0;
-    default:
-      break;
+    default: break;
   }
   return Default(message, wParam, lParam);
 }

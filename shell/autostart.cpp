@@ -24,8 +24,8 @@ bool Registry::ValueExists(const std::wstring& name) const {
 
 void Registry::WriteString(const std::wstring& name, const std::wstring& value) {
   const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
-  if (!m_key || ::RegSetValueExW(m_key.Get(), name.c_str(), 0, REG_SZ,
-                                 reinterpret_cast<const BYTE*>(value.c_str()), bytes) != ERROR_SUCCESS)
+  if (!m_key || ::RegSetValueExW(m_key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 bytes) != ERROR_SUCCESS)
     throw Error(L"Failed to set data for '" + name + L"'");
 }
 

@@ -37,8 +37,7 @@ UINT MonitorDpi(HMONITOR monitor) {
   using GetDpiForMonitorFn = HRESULT WINAPI(HMONITOR, MONITOR_DPI_TYPE, UINT*, UINT*);
   const auto getDpiForMonitor = Find<GetDpiForMonitorFn>(Shcore(), "GetDpiForMonitor");
   UINT x = 0, y = 0;
-  if (monitor && getDpiForMonitor && SUCCEEDED(getDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)) && x > 0)
-    return x;
+  if (monitor && getDpiForMonitor && SUCCEEDED(getDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &x, &y)) && x > 0) return x;
   return SystemDpi();
 }
 

@@ -75,10 +75,12 @@ POINT FirstPlacement(const std::vector<MonitorArea>& monitors, SIZE size) {
   const RECT window{centred.x, centred.y, centred.x + size.cx, centred.y + size.cy};
   if (OnMonitors(monitors, window)) return centred;
 
-  const POINT centre{desktop.left + (desktop.right - desktop.left) / 2, desktop.top + (desktop.bottom - desktop.top) / 2};
-  const auto nearest = std::min_element(monitors.begin(), monitors.end(), [&](const MonitorArea& a, const MonitorArea& b) {
-    return DistanceSquared(a.bounds, centre) < DistanceSquared(b.bounds, centre);
-  });
+  const POINT centre{desktop.left + (desktop.right - desktop.left) / 2,
+                     desktop.top + (desktop.bottom - desktop.top) / 2};
+  const auto nearest =
+      std::min_element(monitors.begin(), monitors.end(), [&](const MonitorArea& a, const MonitorArea& b) {
+        return DistanceSquared(a.bounds, centre) < DistanceSquared(b.bounds, centre);
+      });
   return CentredIn(nearest->work, size);
 }
 

@@ -30,8 +30,8 @@ MenuPalette PaletteFor(const MenuColours& c, bool highContrast) {
   if (highContrast) {
     // The user chose these colours to be able to read at all: no shading,
     // no tints, the selection as the system draws it.
-    return MenuPalette{c.menu, c.menu, c.menu, c.menuText, c.grayText, c.highlight, c.highlight, c.highlightText,
-                       c.menuText};
+    return MenuPalette{c.menu,      c.menu,      c.menu,          c.menuText, c.grayText,
+                       c.highlight, c.highlight, c.highlightText, c.menuText};
   }
   // Tints stay close to the menu's own background, so the menu's text reads
   // on all of them as it does on the menu.
@@ -50,11 +50,11 @@ struct PopupMenu::Look {
   MenuPalette palette;
   UniqueFont normal;
   UniqueFont bold;
-  int strip;         // width of the shaded strip
-  int padding;       // space between strip and text, and after the text
+  int strip;    // width of the shaded strip
+  int padding;  // space between strip and text, and after the text
   int itemHeight;
   int separatorHeight;
-  int frameInset;    // between the item's edge and the selection frame
+  int frameInset;  // between the item's edge and the selection frame
 };
 
 PopupMenu::PopupMenu(std::vector<MenuItem> items) : m_items(std::move(items)), m_menu(::CreatePopupMenu()) {
@@ -187,8 +187,7 @@ bool PopupMenu::HandleMessage(HWND owner, UINT message, WPARAM wParam, LPARAM lP
       result = position < 0 ? MAKELRESULT(0, MNC_IGNORE) : MAKELRESULT(position, MNC_EXECUTE);
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

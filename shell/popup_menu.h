@@ -12,9 +12,9 @@
 namespace shell {
 
 struct MenuItem {
-  UINT id = 0;                  // 0 for a separator
-  std::wstring caption;         // "&" marks the accelerator letter
-  bool isDefault = false;       // drawn bold
+  UINT id = 0;             // 0 for a separator
+  std::wstring caption;    // "&" marks the accelerator letter
+  bool isDefault = false;  // drawn bold
   std::function<void()> onClick;
 };
 

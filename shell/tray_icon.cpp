@@ -138,8 +138,7 @@ bool TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnContextPopup) OnContextPopup(at);
       break;
     // NIN_SELECT (a single left click) does nothing, as the click did before.
-    default:
-      break;
+    default: break;
   }
   return true;
 }

@@ -32,8 +32,7 @@ class TrayIcon {
   static bool CallShell(DWORD message, NOTIFYICONDATAW& data);
 
   // retryTimerId: a timer id of the owner's that nothing else uses.
-  TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint,
-           ShellCall shell = CallShell);
+  TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell = CallShell);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
   ~TrayIcon();

@@ -20,8 +20,8 @@ Window::Window(const ClassInfo& windowClass, DWORD exStyle, DWORD style, const w
   // A second window of the same class finds it registered already; that is fine.
   if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
     ThrowLastError(L"Cannot register the window class");
-  m_hwnd = ::CreateWindowExW(exStyle, windowClass.name, caption, style, CW_USEDEFAULT, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, this);
+  m_hwnd = ::CreateWindowExW(exStyle, windowClass.name, caption, style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, nullptr, nullptr, instance, this);
   if (!m_hwnd) ThrowLastError(L"Cannot create the window");
 }
 
@@ -33,9 +33,7 @@ Window::~Window() {
   ::DestroyWindow(m_hwnd);
 }
 
-LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  return Default(message, wParam, lParam);
-}
+LRESULT Window::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) { return Default(message, wParam, lParam); }
 
 LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
@@ -61,8 +59,7 @@ LRESULT CALLBACK Window::Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARA
 
 ButtonControl::ButtonControl(HWND parent, int id, DWORD style, const wchar_t* caption) : m_id(id) {
   m_hwnd = ::CreateWindowExW(0, L"BUTTON", caption, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
-                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
-                             nullptr);
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
   if (!m_hwnd) ThrowLastError(L"Cannot create a control");
 }
 
@@ -73,9 +70,7 @@ void ButtonControl::SetBounds(const RECT& bounds) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void ButtonControl::SetFont(HFONT font) {
-  ::SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-}
+void ButtonControl::SetFont(HFONT font) { ::SendMessageW(m_hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE); }
 
 bool ButtonControl::HandleCommand(WPARAM wParam) {
   if (LOWORD(wParam) != m_id || HIWORD(wParam) != BN_CLICKED) return false;
@@ -108,8 +103,7 @@ Timer::~Timer() { SetEnabled(false); }
 
 void Timer::SetEnabled(bool enabled) {
   if (enabled == m_enabled) return;
-  if (enabled)
-    m_enabled = ::SetTimer(m_owner, m_id, m_interval, nullptr) != 0;
+  if (enabled) m_enabled = ::SetTimer(m_owner, m_id, m_interval, nullptr) != 0;
   else {
     ::KillTimer(m_owner, m_id);
     m_enabled = false;

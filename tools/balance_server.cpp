@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
   std::printf("listening on %s:%d\n", argv[1], kPort);
   std::fflush(stdout);
 
-  for (int count = 1;; ) {
+  for (int count = 1;;) {
     const int client = accept(listener, nullptr, nullptr);
     if (client < 0) continue;
     const std::string request = ReadRequest(client);

@@ -17,9 +17,12 @@ inline std::string SampleBody() {
 inline std::string ReplyWithBody(const std::string& body) {
   return "HTTP/1.1 200 OK\r\n"
          "Content-Type: text/plain; charset=windows-1251\r\n"
-         "Content-Length: " + std::to_string(body.size()) + "\r\n"
+         "Content-Length: " +
+         std::to_string(body.size()) +
+         "\r\n"
          "Connection: close\r\n"
-         "\r\n" + body;
+         "\r\n" +
+         body;
 }
 
 }  // namespace demo

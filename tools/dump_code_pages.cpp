@@ -128,7 +128,7 @@ void PrintPrivateUse(std::FILE* out, unsigned codePage, const char* name, const 
 void PrintSequences(std::FILE* out, unsigned codePage, const char* name, const std::vector<Bytes>& inputs) {
   for (const Bytes& bytes : inputs) {
     std::fprintf(out, "WINDOWS_SEQUENCE(%u, \"%s\", \"%s\", \"%s\")\n", codePage, name, Hex(bytes).c_str(),
-                Hex(Decode(codePage, bytes)).c_str());
+                 Hex(Decode(codePage, bytes)).c_str());
   }
 }
 
@@ -140,7 +140,8 @@ std::vector<Bytes> Utf8Edges() {
   std::vector<Bytes> inputs;
   for (int b = 0x80; b <= 0xFF; ++b) inputs.push_back(B({b}));
   for (int lead = 0xC0; lead <= 0xFF; ++lead) {
-    for (int next : {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF}) inputs.push_back(B({lead, next}));
+    for (int next : {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF})
+      inputs.push_back(B({lead, next}));
   }
   for (int lead : {0xC2, 0xDF, 0xE0, 0xE1, 0xED, 0xEF, 0xF0, 0xF1, 0xF4}) {
     for (int next : {0x80, 0x9F, 0xA0, 0xBF}) inputs.push_back(B({lead, next, 'z'}));
@@ -159,7 +160,9 @@ std::vector<Bytes> Utf8Edges() {
     }
   }
   inputs.push_back("\xD0\x91\xD0\xB0\xD0\xBB\xD0\xB0\xD0\xBD\xD1\x81");  // Баланс
-  inputs.push_back("\xEF\xBB\xBF" "Balance_after=1");
+  inputs.push_back(
+      "\xEF\xBB\xBF"
+      "Balance_after=1");
   inputs.push_back("\xF0\x9F\x98\x80 \xE2\x82\xAC \xF4\x8F\xBF\xBF \xEF\xBF\xBF");
   inputs.push_back("a\xE2\x82z\xC3\xA9\xF0\x9F\x98");
   return inputs;
@@ -175,9 +178,12 @@ std::vector<Bytes> Utf7Edges() {
     inputs.push_back("+AGE" + B({b}) + "z");
   }
   for (int b = 0x80; b <= 0xFF; ++b) inputs.push_back("+AG" + B({b}) + "+E-");
+  // The inputs packed, not one a line.
+  // clang-format off
   for (const char* text : {"+", "+-", "+-+-", "a+", "+A", "+AG", "+AGE", "+AGE-", "+AGEA", "+AGEAYQ", "+AGEAYQ-x",
                            "+AGEAYQB", "+AGEAYQBi-", "+2D3eAA-", "+2D3eAA", "+2D3", "+3gA-", "-+-", "+ZZ+", "+/v8-",
                            "+BBEEMAQ7BDAEPQRB-", "Hi Mom -+Jjo--!", "~\\+"}) {
+    // clang-format on
     inputs.push_back(text);
   }
   return inputs;
@@ -209,8 +215,8 @@ std::vector<Bytes> DoubleByteEdges(unsigned codePage, const CPINFOEXW& info) {
       codePage == 936   ? std::vector<std::pair<int, int>>{{0xAAA1, 0xAFFE}, {0xF8A1, 0xFEFE}, {0xA140, 0xA7A0},
                                                            {0xA2AB, 0xA2B0}, {0xFE50, 0xFEA0}, {0xD7FA, 0xD7FE}}
       : codePage == 949 ? std::vector<std::pair<int, int>>{{0xC9A1, 0xC9FE}, {0xFEA1, 0xFEFE}}
-      : codePage == 950 ? std::vector<std::pair<int, int>>{{0x8140, 0x8DFE}, {0x8E40, 0xA0FE}, {0xC6A1, 0xC8FE},
-                                                           {0xFA40, 0xFEFE}}
+      : codePage == 950
+          ? std::vector<std::pair<int, int>>{{0x8140, 0x8DFE}, {0x8E40, 0xA0FE}, {0xC6A1, 0xC8FE}, {0xFA40, 0xFEFE}}
       : codePage == 932 ? std::vector<std::pair<int, int>>{{0xF040, 0xF9FC}}
                         : std::vector<std::pair<int, int>>{{0xF5A1, 0xFEFE}};
   for (const auto& [first, last] : privateUse) {
@@ -256,7 +262,8 @@ constexpr const char* kTablesHead =
     "#ifndef WINDOWS_SINGLE_BYTE\n#define WINDOWS_SINGLE_BYTE(page, name, units)\n#endif\n"
     "#ifndef WINDOWS_DOUBLE_BYTE\n#define WINDOWS_DOUBLE_BYTE(page, name, defaultUnit, leadRanges, units)\n#endif\n"
     "#ifndef WINDOWS_PRIVATE_USE\n#define WINDOWS_PRIVATE_USE(page, name, firstPair, lastPair, firstUnit)\n#endif\n\n";
-constexpr const char* kTablesTail = "#undef WINDOWS_SINGLE_BYTE\n#undef WINDOWS_DOUBLE_BYTE\n#undef WINDOWS_PRIVATE_USE\n";
+constexpr const char* kTablesTail =
+    "#undef WINDOWS_SINGLE_BYTE\n#undef WINDOWS_DOUBLE_BYTE\n#undef WINDOWS_PRIVATE_USE\n";
 
 constexpr const char* kCasesHead =
     "// How Windows decodes sequences of bytes in the charsets of balance/charset.cpp's\n"

@@ -48,8 +48,8 @@ void Print(const std::wstring& text) {
     else escaped += c;
   }
   escaped += L'\n';
-  const int size = WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(escaped.size()), nullptr, 0,
-                                       nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(escaped.size()), nullptr, 0, nullptr, nullptr);
   std::string utf8(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(escaped.size()), utf8.data(), size, nullptr,
                       nullptr);
@@ -136,11 +136,11 @@ int Form() {
   swprintf(line, 400,
            L"form visible=%d iconic=%d client=%ldx%ld at=%ld,%ld size=%ldx%ld alpha=%u layered=%d "
            L"minbox=%d maxbox=%d sizable=%d sysmenu=%d dlgmodalframe=%d appwindow=%d foreground=%d",
-           IsWindowVisible(form) ? 1 : 0, IsIconic(form) ? 1 : 0, client.right, client.bottom, window.left,
-           window.top, window.right - window.left, window.bottom - window.top, alpha,
-           (exStyle & WS_EX_LAYERED) ? 1 : 0, (style & WS_MINIMIZEBOX) ? 1 : 0, (style & WS_MAXIMIZEBOX) ? 1 : 0,
-           (style & WS_THICKFRAME) ? 1 : 0, (style & WS_SYSMENU) ? 1 : 0, (exStyle & WS_EX_DLGMODALFRAME) ? 1 : 0,
-           (exStyle & WS_EX_APPWINDOW) ? 1 : 0, GetForegroundWindow() == form ? 1 : 0);
+           IsWindowVisible(form) ? 1 : 0, IsIconic(form) ? 1 : 0, client.right, client.bottom, window.left, window.top,
+           window.right - window.left, window.bottom - window.top, alpha, (exStyle & WS_EX_LAYERED) ? 1 : 0,
+           (style & WS_MINIMIZEBOX) ? 1 : 0, (style & WS_MAXIMIZEBOX) ? 1 : 0, (style & WS_THICKFRAME) ? 1 : 0,
+           (style & WS_SYSMENU) ? 1 : 0, (exStyle & WS_EX_DLGMODALFRAME) ? 1 : 0, (exStyle & WS_EX_APPWINDOW) ? 1 : 0,
+           GetForegroundWindow() == form ? 1 : 0);
   Print(line);
   Print(L"caption " + TextOf(form));
   // The focus of the window's thread, readable from another process.
@@ -179,9 +179,7 @@ int Dialogs() {
   return 0;
 }
 
-void Send(std::vector<INPUT> inputs) {
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-}
+void Send(std::vector<INPUT> inputs) { SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)); }
 
 // A mouse event that carries its own position (absolute, on the primary
 // screen's 0..65535 scale): with a separate SetCursorPos, a late pointer

@@ -22,7 +22,10 @@ constexpr std::string_view kIso88595 = "\xB1\xD0\xDB\xD0\xDD\xE1";
 
 const DecodeCase kDecodeCases[] = {
     {"utf-8", kUtf8, u"Баланс"},
-    {"UTF-8", "\xEF\xBB\xBF" "\xD0\x91\xD0\xB0\xD0\xBB\xD0\xB0\xD0\xBD\xD1\x81", u"\uFEFFБаланс"},
+    {"UTF-8",
+     "\xEF\xBB\xBF"
+     "\xD0\x91\xD0\xB0\xD0\xBB\xD0\xB0\xD0\xBD\xD1\x81",
+     u"\uFEFFБаланс"},
     {"windows-1251", kCp1251, u"Баланс"},
     {"Windows-1251", "Balance_after=1\r\n", u"Balance_after=1\r\n"},
     {"cswindows1251", kCp1251, u"Баланс"},
@@ -52,7 +55,10 @@ const DecodeCase kDecodeCases[] = {
     // Not a charset of ours: each byte as the character of its number.
     {"x-unknown", kCp1251, u"\u00C1\u00E0\u00EB\u00E0\u00ED\u00F1"},
     {"", "\x00\x80\xFF"sv, u"\u0000\u0080\u00FF"sv},
-    {"utf-16", "\xFF\xFE" "a\x00"sv, u"\u00FF\u00FEa\u0000"sv},
+    {"utf-16",
+     "\xFF\xFE"
+     "a\x00"sv,
+     u"\u00FF\u00FEa\u0000"sv},
 };
 
 TEST(Charset, DecodesNamedCharsetsAlikeOnEverySystem) {

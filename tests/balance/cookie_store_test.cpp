@@ -56,18 +56,28 @@ TEST(CookieStore, SendsWhatMatchesTheHost) {
     std::vector<std::string> lines;
   } cases[] = {
       {"plain", {"sid=1"}, "lk.example.net", {"Cookie: sid=1", "Cookie2: $Version=\"1\""}},
-      {"value kept as sent", {"sid = \"a b\" ; path=/"}, "lk.example.net",
+      {"value kept as sent",
+       {"sid = \"a b\" ; path=/"},
+       "lk.example.net",
        {"Cookie: sid=\"a b\"", "Cookie2: $Version=\"1\""}},
-      {"dot-led domain for a sub-host", {"a=1; Domain=.example.net"}, "lk.example.net",
+      {"dot-led domain for a sub-host",
+       {"a=1; Domain=.example.net"},
+       "lk.example.net",
        {"Cookie: a=1", "Cookie2: $Version=\"1\""}},
-      {"domain without the dot", {"a=1; Domain=example.net"}, "LK.Example.NET",
+      {"domain without the dot",
+       {"a=1; Domain=example.net"},
+       "LK.Example.NET",
        {"Cookie: a=1", "Cookie2: $Version=\"1\""}},
-      {"domain of the host itself", {"a=1; Domain=example.net"}, "example.net",
+      {"domain of the host itself",
+       {"a=1; Domain=example.net"},
+       "example.net",
        {"Cookie: a=1", "Cookie2: $Version=\"1\""}},
       {"domain of another site", {"a=1; Domain=other.net"}, "lk.example.net", {}},
       {"domain that only ends alike", {"a=1; Domain=ample.net"}, "lk.example.net", {}},
       {"path below the root", {"a=1; Path=/balance"}, "lk.example.net", {}},
-      {"path not a path: the default", {"a=1; Path=balance"}, "lk.example.net",
+      {"path not a path: the default",
+       {"a=1; Path=balance"},
+       "lk.example.net",
        {"Cookie: a=1", "Cookie2: $Version=\"1\""}},
       {"secure", {"a=1; secure"}, "lk.example.net", {}},
       {"empty value", {"a="}, "lk.example.net", {}},
@@ -77,7 +87,9 @@ TEST(CookieStore, SendsWhatMatchesTheHost) {
       {"future max-age", {"a=1; Max-Age=60"}, "lk.example.net", {"Cookie: a=1", "Cookie2: $Version=\"1\""}},
       {"past expiry", {"a=1; Expires=Wed, 09 Jun 2021 10:18:14 GMT"}, "lk.example.net", {}},
       {"expiry in the year 1000", {"a=1; Expires=Wed, 01 Jan 1000 00:00:00 GMT"}, "lk.example.net", {}},
-      {"order of first storing, replaced in place", {"a=1", "b=2", "A=3"}, "lk.example.net",
+      {"order of first storing, replaced in place",
+       {"a=1", "b=2", "A=3"},
+       "lk.example.net",
        {"Cookie: A=3", "Cookie: b=2", "Cookie2: $Version=\"1\""}},
   };
   for (const auto& c : cases) {
@@ -93,7 +105,8 @@ TEST(CookieStore, ExpiryIsCheckedBeforeEachRequest) {
   CookieStore store;
   store.Store({"short=1; Max-Age=60", "long=2"}, "h", now);
   EXPECT_EQ(store.RequestLines("h", now + 59s).size(), 3u);
-  EXPECT_EQ(store.RequestLines("h", now + 60s), (std::vector<std::string>{"Cookie: long=2", "Cookie2: $Version=\"1\""}));
+  EXPECT_EQ(store.RequestLines("h", now + 60s),
+            (std::vector<std::string>{"Cookie: long=2", "Cookie2: $Version=\"1\""}));
   EXPECT_EQ(store.size(), 1u);
 }
 

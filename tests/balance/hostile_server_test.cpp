@@ -38,7 +38,7 @@ std::string Chunked(std::string_view body) {
 }
 
 struct HostileCase {
-  const char* name;  // a test name: letters, digits, underscores
+  const char* name;          // a test name: letters, digits, underscores
   std::vector<Step> server;  // after the request has been read
   std::u16string notice = kConnectionError;
   std::optional<Failure> failure = std::nullopt;  // nullopt: the request itself succeeds
@@ -64,8 +64,9 @@ const std::vector<HostileCase>& Cases() {
       // The store keeps the last cookies up to its bound, and the balance
       // is shown; the next request carries those cookies back.
       {.name = "SetCookieFlood",
-       .server = {Send("HTTP/1.1 200 OK\r\n" + SetCookieLines(CookiePairs(1000)) + "Connection: close\r\nContent-Length: " +
-                       std::to_string(kBalanceBody.size()) + "\r\n\r\n" + std::string(kBalanceBody)),
+       .server = {Send("HTTP/1.1 200 OK\r\n" + SetCookieLines(CookiePairs(1000)) +
+                       "Connection: close\r\nContent-Length: " + std::to_string(kBalanceBody.size()) + "\r\n\r\n" +
+                       std::string(kBalanceBody)),
                   Close()},
        .notice = kBalanceNotice},
       {.name = "NegativeContentLengthEndlessBody",
@@ -97,7 +98,8 @@ const std::vector<HostileCase>& Cases() {
        .server = {Send("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n" + kFlood)},
        .failure = Failure::kBodyTooLarge},
       {.name = "NulInTheStatusLine",
-       .server = {Send("HTTP/1.1 2\0"s "00 OK\r\nConnection: close\r\nContent-Length: " +
+       .server = {Send("HTTP/1.1 2\0"s
+                       "00 OK\r\nConnection: close\r\nContent-Length: " +
                        std::to_string(kBalanceBody.size()) + "\r\n\r\n" + std::string(kBalanceBody)),
                   Close()},
        .failure = Failure::kProtocol},

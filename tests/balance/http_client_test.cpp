@@ -36,7 +36,7 @@ std::string RequestWithCookies(const std::vector<std::string>& pairs) {
 struct Check {
   std::optional<std::u16string> text;  // nullopt: the check fails
   std::optional<Failure> failure;
-  int afterMarks = 0;                   // the server has passed this many marks first
+  int afterMarks = 0;  // the server has passed this many marks first
   milliseconds atLeast{0};
   milliseconds atMost{kQuick};
 };
@@ -90,9 +90,8 @@ const std::vector<ExchangeCase>& Cases() {
        .checks = {Gives(u"1"), Gives(u"2", 1)},
        .requests = {kRequest, kRequest}},
       {.name = "CookiesCarriedAndReplacedInPlace",
-       .script = {{ReadRequest(), Send(Ok("1", "Set-Cookie: sid=a1; Path=/\r\nSet-Cookie: lang=ru\r\n")),
-                   ReadRequest(), Send(Ok("2", "Set-Cookie: SID=b2\r\n")),
-                   ReadRequest(), Send(Ok("3"))}},
+       .script = {{ReadRequest(), Send(Ok("1", "Set-Cookie: sid=a1; Path=/\r\nSet-Cookie: lang=ru\r\n")), ReadRequest(),
+                   Send(Ok("2", "Set-Cookie: SID=b2\r\n")), ReadRequest(), Send(Ok("3"))}},
        .checks = {Gives(u"1"), Gives(u"2"), Gives(u"3")},
        .requests = {kRequest, RequestWithCookies({"sid=a1", "lang=ru"}), RequestWithCookies({"SID=b2", "lang=ru"})}},
       {.name = "CookiesNeverSent",
@@ -108,12 +107,15 @@ const std::vector<ExchangeCase>& Cases() {
        .checks = {Gives(u"1"), Gives(u"2")},
        .requests = {kRequest, RequestWithCookies({"sent=1"})}},
       {.name = "CookiesExpireAndCountWhateverTheStatus",
-       .script = {{ReadRequest(), Send(WithStatus("HTTP/1.1 404 Not Found", "no",
-                                                   "Set-Cookie: a=1\r\nSet-Cookie: b=2\r\nSet-Cookie: c=3\r\n"
-                                                   "Set-Cookie: d=4; Max-Age=3600\r\n")),
-                   ReadRequest(), Send(Ok("2", "Set-Cookie: a=x; Max-Age=0\r\n"
-                                              "Set-Cookie: b=y; Expires=Thu, 01 Jan 1970 00:00:00 GMT\r\n"
-                                              "Set-Cookie: c=z; Expires=Fri, 31 Dec 9999 23:59:59 GMT\r\n")),
+       .script = {{ReadRequest(),
+                   Send(WithStatus("HTTP/1.1 404 Not Found", "no",
+                                   "Set-Cookie: a=1\r\nSet-Cookie: b=2\r\nSet-Cookie: c=3\r\n"
+                                   "Set-Cookie: d=4; Max-Age=3600\r\n")),
+                   ReadRequest(),
+                   Send(Ok("2",
+                           "Set-Cookie: a=x; Max-Age=0\r\n"
+                           "Set-Cookie: b=y; Expires=Thu, 01 Jan 1970 00:00:00 GMT\r\n"
+                           "Set-Cookie: c=z; Expires=Fri, 31 Dec 9999 23:59:59 GMT\r\n")),
                    ReadRequest(), Send(Ok("3"))}},
        .checks = {Fails(Failure::kProtocol), Gives(u"2"), Gives(u"3")},
        .requests = {kRequest, RequestWithCookies({"a=1", "b=2", "c=3", "d=4"}), RequestWithCookies({"c=z", "d=4"})}},
@@ -134,7 +136,8 @@ const std::vector<ExchangeCase>& Cases() {
        .checks = {Gives(u""), Gives(u"2")},
        .requests = {kRequest, kRequest}},
       {.name = "NotFoundWithCloseMakesANewConnection",
-       .script = {{ReadRequest(), Send(WithStatus("HTTP/1.1 404 Not Found", "gone", "Connection: close\r\n")), HoldOpen()},
+       .script = {{ReadRequest(), Send(WithStatus("HTTP/1.1 404 Not Found", "gone", "Connection: close\r\n")),
+                   HoldOpen()},
                   {ReadRequest(), Send(Ok("2"))}},
        .checks = {Fails(Failure::kProtocol), Gives(u"2")},
        .requests = {kRequest, kRequest},
@@ -155,8 +158,8 @@ const std::vector<ExchangeCase>& Cases() {
        .checks = {{u"", std::nullopt, 0, kNoBodyDrainWait, kQuick}, Gives(u"2", 1)},
        .requests = {kRequest, kRequest}},
       {.name = "NotFoundBodyReadOff",
-       .script = {{ReadRequest(), Send(WithStatus("HTTP/1.1 404 Not Found", std::string(300, 'n'))),
-                   ReadRequest(), Send(Ok("2"))}},
+       .script = {{ReadRequest(), Send(WithStatus("HTTP/1.1 404 Not Found", std::string(300, 'n'))), ReadRequest(),
+                   Send(Ok("2"))}},
        .checks = {Fails(Failure::kProtocol), Gives(u"2")},
        .requests = {kRequest, kRequest}},
       {.name = "ServerErrorChunkedBodyReadOff",
@@ -191,18 +194,22 @@ const std::vector<ExchangeCase>& Cases() {
        .script = {{ReadRequest(), Send(Ok("\xC0\xFF", "Content-Type: text/plain\r\n"))}},
        .checks = {Gives(u"\u00C0\u00FF")}},
       {.name = "Windows1251",
-       .script = {{ReadRequest(), Send(Ok("\xC1\xE0\xEB\xE0\xED\xF1", "Content-Type: text/plain; charset=windows-1251\r\n"))}},
+       .script = {{ReadRequest(),
+                   Send(Ok("\xC1\xE0\xEB\xE0\xED\xF1", "Content-Type: text/plain; charset=windows-1251\r\n"))}},
        .checks = {Gives(u"Баланс")}},
       {.name = "Utf8ByteOrderMarkKept",
-       .script = {{ReadRequest(), Send(Ok("\xEF\xBB\xBF" "\xD0\x91" "a", "Content-Type: text/html; charset=\"UTF-8\"\r\n"))}},
+       .script = {{ReadRequest(), Send(Ok("\xEF\xBB\xBF"
+                                          "\xD0\x91"
+                                          "a",
+                                          "Content-Type: text/html; charset=\"UTF-8\"\r\n"))}},
        .checks = {Gives(u"\uFEFFБa")}},
       {.name = "OtherTypesKeepThePreviousCharset",
-       .script = {{ReadRequest(), Send(Ok("\xC1", "Content-Type: text/plain; charset=windows-1251\r\n")),
-                   ReadRequest(), Send(Ok("\xC1", "Content-Type: application/octet-stream\r\n")),
-                   ReadRequest(), Send(Ok("\xC1"))}},
+       .script = {{ReadRequest(), Send(Ok("\xC1", "Content-Type: text/plain; charset=windows-1251\r\n")), ReadRequest(),
+                   Send(Ok("\xC1", "Content-Type: application/octet-stream\r\n")), ReadRequest(), Send(Ok("\xC1"))}},
        .checks = {Gives(u"Б"), Gives(u"Б"), Gives(u"\u00C1")}},
       {.name = "GzipBodyLeftAsItCame",
-       .script = {{ReadRequest(), Send(Ok(std::string("\x1F\x8B\x08\x00", 4), "Content-Encoding: gzip\r\nContent-Type: application/x-gzip\r\n"))}},
+       .script = {{ReadRequest(), Send(Ok(std::string("\x1F\x8B\x08\x00", 4),
+                                          "Content-Encoding: gzip\r\nContent-Type: application/x-gzip\r\n"))}},
        .checks = {Gives(std::u16string(u"\u001F\u008B\u0008\u0000", 4))}},
       {.name = "SilentServerFailsAfterTheReadTimeout",
        .script = {{ReadRequest(), HoldOpen()}},
@@ -225,8 +232,8 @@ const std::vector<ExchangeCase>& Cases() {
       // One cookie over the bound: the first one set makes room, the check
       // and the next one succeed, and the next carries the 50 latest back.
       {.name = "CookieBoundMakesRoom",
-       .script = {{ReadRequest(), Send(Ok("1", SetCookieLines(CookiePairs(kMaxCookies + 1)))),
-                   ReadRequest(), Send(Ok("2"))}},
+       .script = {{ReadRequest(), Send(Ok("1", SetCookieLines(CookiePairs(kMaxCookies + 1)))), ReadRequest(),
+                   Send(Ok("2"))}},
        .checks = {Gives(u"1"), Gives(u"2")},
        .requests = {kRequest, RequestWithCookies(CookiePairs(kMaxCookies, 1))}},
   };

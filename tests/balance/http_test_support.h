@@ -17,7 +17,9 @@ namespace balance::scripted {
 // The request that every check sends to host while no cookie is held.
 inline std::string PlainRequest(std::string_view host) {
   return "GET /balance HTTP/1.1\r\n"
-         "Host: " + std::string(host) + "\r\n"
+         "Host: " +
+         std::string(host) +
+         "\r\n"
          "Accept: text/html, */*\r\n"
          "Accept-Encoding: identity\r\n"
          "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"

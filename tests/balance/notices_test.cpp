@@ -28,14 +28,12 @@ const ReplyCase kReplyCases[] = {
     {"key in capitals", u"x\nBALANCE_AFTER=7\nACCOUNT=1\nUserName=Иван",
      u"Текущий баланс: 7 руб\rЛицевой счет: 1\rИмя пользователя: Иван"},
     {"line without the key", u"x\n7\n12\nIvanov", u"7 руб\r12\rIvanov"},
-    {"doubled key, text around it kept",
-     u"x\nA balance_after=1 Balance_After=2 z\naccount=account=3\nusername=",
+    {"doubled key, text around it kept", u"x\nA balance_after=1 Balance_After=2 z\naccount=account=3\nusername=",
      u"A Текущий баланс: 1 Текущий баланс: 2 z руб\rЛицевой счет: Лицевой счет: 3\r"
      u"Имя пользователя: "},
     {"key on another line is not looked for", u"x\naccount=5\nBalance_after=6\nusername=u",
      u"account=5 руб\rBalance_after=6\rИмя пользователя: u"},
-    {"empty line 2", u"x\nBalance_after=1\n\nusername=u",
-     u"Текущий баланс: 1 руб\r\rИмя пользователя: u"},
+    {"empty line 2", u"x\nBalance_after=1\n\nusername=u", u"Текущий баланс: 1 руб\r\rИмя пользователя: u"},
     {"lines after the fourth are not read", u"x\nBalance_after=1\naccount=2\nusername=3\nmore\n",
      u"Текущий баланс: 1 руб\rЛицевой счет: 2\rИмя пользователя: 3"},
     {"three lines", u"x\nBalance_after=1\naccount=2\n", kConnectionError},
@@ -48,8 +46,7 @@ const ReplyCase kReplyCases[] = {
     {"error=1 in a short reply", u"error=1", kUnknownAddress},
     {"marker in capitals does not match", u"ERROR=1\nBalance_after=1\naccount=2\nusername=3",
      u"Текущий баланс: 1 руб\rЛицевой счет: 2\rИмя пользователя: 3"},
-    {"marker behind a NUL is not read",
-     std::u16string_view(u"x\nBalance_after=1\naccount=2\nusername=3\0error=1", 44),
+    {"marker behind a NUL is not read", std::u16string_view(u"x\nBalance_after=1\naccount=2\nusername=3\0error=1", 44),
      u"Текущий баланс: 1 руб\rЛицевой счет: 2\rИмя пользователя: 3"},
 };
 
@@ -74,8 +71,7 @@ TEST(ReplaceAllIgnoringCase, NeverSearchesInsertedTextOrOverlaps) {
 }
 
 TEST(NoticeForCheck, TurnsEveryFailureIntoTheConnectionErrorNotice) {
-  EXPECT_EQ(NoticeForCheck([]() -> std::u16string { throw std::runtime_error("refused"); }),
-            kConnectionError);
+  EXPECT_EQ(NoticeForCheck([]() -> std::u16string { throw std::runtime_error("refused"); }), kConnectionError);
   EXPECT_EQ(NoticeForCheck([]() -> std::u16string { throw 42; }), kConnectionError);
   EXPECT_EQ(NoticeForCheck([] { return std::u16string(u"error=1"); }), kUnknownAddress);
   EXPECT_EQ(NoticeForCheck([] { return std::u16string(u"x\nb\nc\nd"); }), u"b руб\rc\rd");

@@ -26,7 +26,9 @@ TEST(ReceiveWait, OnlyASpentWaitIsATimeOut) {
       {"close at once", {true}, {Attempt::kClosed}, Received::kClosed},
       {"nothing within the wait", {false}, {}, Received::kTimedOut},
       // Woken, but the receive would block: wait on, then the data comes.
-      {"spurious wake-ups, then data", {true, true, true}, {Attempt::kWouldBlock, Attempt::kWouldBlock, Attempt::kData},
+      {"spurious wake-ups, then data",
+       {true, true, true},
+       {Attempt::kWouldBlock, Attempt::kWouldBlock, Attempt::kData},
        Received::kData},
       {"spurious wake-up, then the close", {true, true}, {Attempt::kWouldBlock, Attempt::kClosed}, Received::kClosed},
       {"spurious wake-up, then nothing", {true, false}, {Attempt::kWouldBlock}, Received::kTimedOut},

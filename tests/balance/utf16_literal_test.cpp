@@ -17,8 +17,8 @@ constexpr std::u16string_view Widened() {
 
 constexpr char kEmpty[] = "";
 constexpr char kAscii[] = "Orvanta";
-constexpr char kThreeBytes[] = "100 \xE2\x82\xAC";            // "100 €"
-constexpr char kFourBytes[] = "a\xF0\x9F\x98\x80z";             // "a😀z": a surrogate pair
+constexpr char kThreeBytes[] = "100 \xE2\x82\xAC";                  // "100 €"
+constexpr char kFourBytes[] = "a\xF0\x9F\x98\x80z";                 // "a😀z": a surrogate pair
 constexpr char kMixed[] = "\xD0\x91\xE2\x82\xAC\xF0\x9F\x98\x80.";  // "Б€😀."
 
 // The Windows program's wide strings are these arrays: a wrong unit would

@@ -180,7 +180,10 @@ TEST(WindowsDecoding, PagesWithoutARecord) {
       {"IBM00858", "\xD5\x80\x9B", u"\u20AC\u00C7\u00F8"},
       {"ISO-8859-8-I", "\xE0\xFA\x41", u"\u05D0\u05EA\u0041"},
       {"ISO-2022-JP", "a\x1B$B0!\x1B(Bb", u"a\u4E9Cb"},
-      {"ISO-2022-KR", "\x1B$)C\x0E\x30\x21\x0F" "a", u"\uAC00a"},
+      {"ISO-2022-KR",
+       "\x1B$)C\x0E\x30\x21\x0F"
+       "a",
+       u"\uAC00a"},
       {"HZ-GB-2312", "a~~b~{<:Ky~}c", u"a~b\u5DF1\u6240c"},
       {"GB18030", "\x81\x30\x81\x30\x90\x30\x81\x30\xC4\xE3", u"\u0080\U00010000\u4F60"},
       {"IBM273", "\xC1\x4A\x5A", u"A\u00C4\u00DC"},

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::u16string_view shown = balance::BalloonText(notice);
   if (shown.size() > balance::kBalloonTextMaxUnits) std::abort();
-  if (shown.size() < notice.size() && !shown.empty() && shown.back() >= 0xD800 &&
-      shown.back() <= 0xDBFF && notice[shown.size()] >= 0xDC00 && notice[shown.size()] <= 0xDFFF) {
+  if (shown.size() < notice.size() && !shown.empty() && shown.back() >= 0xD800 && shown.back() <= 0xDBFF &&
+      notice[shown.size()] >= 0xDC00 && notice[shown.size()] <= 0xDFFF) {
     std::abort();  // a pair split at the cut
   }
   return 0;

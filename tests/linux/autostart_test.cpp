@@ -244,12 +244,10 @@ TEST_F(AutostartEntryTest, OurEntrySwitchedOffByADesktopIsSwitchedOnWithItsOther
 
     entry.Set(true);
     EXPECT_TRUE(entry.IsOn()) << c.exec;
-    EXPECT_EQ(Read(entry.File()),
-              head + c.switchedOn + "\n" + "Icon=mine\nX-Note=kept\nTryExec=" + program.string() + "\n" +
-                  "[Desktop Action x]\nExec=other\n")
+    EXPECT_EQ(Read(entry.File()), head + c.switchedOn + "\n" + "Icon=mine\nX-Note=kept\nTryExec=" + program.string() +
+                                      "\n" + "[Desktop Action x]\nExec=other\n")
         << c.exec;
-    EXPECT_EQ(fs::status(entry.File()).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(entry.File()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     // Nothing but the entry in the folder: the temporary file took its name.
     EXPECT_EQ(std::distance(fs::directory_iterator(entry.File().parent_path()), fs::directory_iterator()), 1);
   }

@@ -59,15 +59,15 @@ class FakeProc : public ::testing::Test {
 };
 
 TEST_F(FakeProc, CountsCopiesByExecutableFileNameOfEveryVisibleUser) {
-  Process("100", "/usr/bin/orvanta-balance", "orvanta-balance");          // ourselves
-  Process("101", "/home/u/ORVANTA-BALANCE", "ORVANTA-BALANCE");           // a to z folded
-  Process("102", "/usr/bin/orvanta-balance (deleted)", "orvanta-balance");  // upgraded under it
+  Process("100", "/usr/bin/orvanta-balance", "orvanta-balance");                // ourselves
+  Process("101", "/home/u/ORVANTA-BALANCE", "ORVANTA-BALANCE");                 // a to z folded
+  Process("102", "/usr/bin/orvanta-balance (deleted)", "orvanta-balance");      // upgraded under it
   Process("103", nullptr, "orvanta-balance", 'S', "/usr/bin/orvanta-balance");  // another user's
-  Process("104", nullptr, "orvanta-balance", 'S', "orvanta-balance");            // started by name
-  Process("200", "/usr/bin/orvanta-balance-old", "orvanta-balance");  // comm cut, exe tells
+  Process("104", nullptr, "orvanta-balance", 'S', "orvanta-balance");           // started by name
+  Process("200", "/usr/bin/orvanta-balance-old", "orvanta-balance");            // comm cut, exe tells
   Process("201", nullptr, "orvanta-balance", 'S', "/opt/orvanta-balance-old");  // comm cut, cmdline tells
-  Process("202", "/usr/bin/python3", "orvanta-balance");  // a script: the executable is python3
-  Process("203", nullptr, "orvanta-balance", 'Z');        // a zombie runs nothing
+  Process("202", "/usr/bin/python3", "orvanta-balance");                        // a script: the executable is python3
+  Process("203", nullptr, "orvanta-balance", 'Z');                              // a zombie runs nothing
   Process("204", "/usr/bin/orvanta-balance.bak", "orvanta-balance");
   Process("205", "/usr/bin/orvanta-balancé", "orvanta-balanc\xC3");
   fs::create_directories(m_root / "self");  // not a process folder
@@ -82,8 +82,8 @@ TEST_F(FakeProc, ReadsEachCopysStartTimeAfterTheLastParenthesis) {
   // A process may name itself with blanks and parentheses: the fields
   // after the last ')' are still the kernel's.
   Process("150", "/usr/bin/orvanta-balance", "x) 1 2 (y", 'S', "", "4000");
-  Process("160", "/usr/bin/orvanta-balance", "orvanta-balance", 'S', "", "");      // stat cut short
-  Process("170", "/usr/bin/orvanta-balance", "orvanta-balance", 'S', "", "12x");   // not a number
+  Process("160", "/usr/bin/orvanta-balance", "orvanta-balance", 'S', "", "");     // stat cut short
+  Process("170", "/usr/bin/orvanta-balance", "orvanta-balance", 'S', "", "12x");  // not a number
   Process("99", "/usr/bin/other", "other", 'S', "", "1");
   std::vector<balance::RunningCopy> copies = RunningCopiesNamed("orvanta-balance", m_root);
   std::sort(copies.begin(), copies.end(), [](auto a, auto b) { return a.processId < b.processId; });

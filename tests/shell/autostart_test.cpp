@@ -20,8 +20,7 @@ class Autostart : public ::testing::Test {
     m_parent = L"Software\\OrvantaBalanceTest" + std::to_wstring(GetCurrentProcessId());
     m_key = m_parent + L"\\Run";
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, m_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegCloseKey(key);
   }
@@ -37,8 +36,8 @@ class Autostart : public ::testing::Test {
     Value value;
     wchar_t data[512] = {};
     DWORD size = sizeof data;
-    value.present = RegGetValueW(HKEY_CURRENT_USER, m_key.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND,
-                                 &value.type, data, &size) == ERROR_SUCCESS;
+    value.present = RegGetValueW(HKEY_CURRENT_USER, m_key.c_str(), name.c_str(), RRF_RT_ANY | RRF_NOEXPAND, &value.type,
+                                 data, &size) == ERROR_SUCCESS;
     value.size = size;
     if (value.present && value.type == REG_SZ) value.data = data;
     return value;
@@ -129,8 +128,7 @@ TEST(AutostartRunKey, UsesTheUsersStartList) {
   entry.Set(true);
   wchar_t data[256] = {};
   DWORD size = sizeof data;
-  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kRunKey, name.c_str(), RRF_RT_REG_SZ, nullptr, data, &size),
-            ERROR_SUCCESS);
+  EXPECT_EQ(RegGetValueW(HKEY_CURRENT_USER, kRunKey, name.c_str(), RRF_RT_REG_SZ, nullptr, data, &size), ERROR_SUCCESS);
   EXPECT_EQ(std::wstring(data), L"\"C:\\Tests\\" + name + L"\"");
   entry.Set(false);
   EXPECT_FALSE(entry.IsOn());

@@ -47,7 +47,8 @@ class ProgramResources : public ::testing::Test {
  protected:
   void SetUp() override {
     // As data: nothing of the program runs.
-    m_module = LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    m_module =
+        LoadLibraryExW(ProgramPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(m_module, nullptr);
   }
   void TearDown() override { FreeLibrary(m_module); }
@@ -65,13 +66,13 @@ class ProgramResources : public ::testing::Test {
 TEST_F(ProgramResources, ManifestAsksForWhatTheProgramNeeds) {
   const std::string manifest = Bytes(RT_MANIFEST, MAKEINTRESOURCEW(1));
   ASSERT_FALSE(manifest.empty());
-  for (const char* wanted : {"level=\"asInvoker\"", "Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"",
-                             "PerMonitorV2", "true/pm",
-                             // Supported: Windows 7, 8, 8.1, 10 and 11.
-                             "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
-                             "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
+  for (const char* wanted :
+       {"level=\"asInvoker\"", "Microsoft.Windows.Common-Controls", "version=\"6.0.0.0\"", "PerMonitorV2", "true/pm",
+        // Supported: Windows 7, 8, 8.1, 10 and 11.
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
     EXPECT_NE(manifest.find(wanted), std::string::npos) << wanted;
-  // The program's own identity names the processor it is built for.
+    // The program's own identity names the processor it is built for.
 #if defined(_WIN64)
   EXPECT_NE(manifest.find("name=\"Orvanta.Balance\" version=\"1.0.0.0\" processorArchitecture=\"amd64\""),
             std::string::npos);

@@ -29,7 +29,7 @@ struct FakeShell {
   int adds = 0;
   bool takesVersion4 = true;  // a shell of Windows Vista or later
   bool takesFocus = true;
-  int version4Sets = 0;       // NIM_SETVERSION with version 4 while the icon is there
+  int version4Sets = 0;  // NIM_SETVERSION with version 4 while the icon is there
   int focusReturns = 0;
 
   bool Call(DWORD message, NOTIFYICONDATAW& data) {
@@ -51,15 +51,13 @@ struct FakeShell {
         }
         present = true;
         return true;
-      case NIM_MODIFY:
-        return present;
+      case NIM_MODIFY: return present;
       case NIM_DELETE: {
         const bool was = present;
         present = false;
         return was;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
   TrayIcon::ShellCall AsCall() {

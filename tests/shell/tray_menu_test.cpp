@@ -69,16 +69,20 @@ TEST(TrayMenu, TextReadsOnItsBackgroundUnderEveryScheme) {
     bool highContrast;
   };
   const Scheme schemes[] = {
-      {"Windows 7 standard", {RGB(240, 240, 240), RGB(0, 0, 0), RGB(51, 153, 255), RGB(255, 255, 255),
-                              RGB(109, 109, 109)}, false},
-      {"High Contrast Black", {RGB(0, 0, 0), RGB(255, 255, 255), RGB(26, 235, 255), RGB(0, 0, 0),
-                               RGB(63, 242, 63)}, true},
-      {"High Contrast White", {RGB(255, 255, 255), RGB(0, 0, 0), RGB(55, 0, 110), RGB(255, 255, 255),
-                               RGB(96, 0, 0)}, true},
+      {"Windows 7 standard",
+       {RGB(240, 240, 240), RGB(0, 0, 0), RGB(51, 153, 255), RGB(255, 255, 255), RGB(109, 109, 109)},
+       false},
+      {"High Contrast Black",
+       {RGB(0, 0, 0), RGB(255, 255, 255), RGB(26, 235, 255), RGB(0, 0, 0), RGB(63, 242, 63)},
+       true},
+      {"High Contrast White",
+       {RGB(255, 255, 255), RGB(0, 0, 0), RGB(55, 0, 110), RGB(255, 255, 255), RGB(96, 0, 0)},
+       true},
       // Dark colours with the flag unknown (Wine hands a program the colours
       // but never reports high contrast): the tints must still read.
-      {"dark colours, flag off", {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 120, 215), RGB(255, 255, 255),
-                                  RGB(128, 128, 128)}, false},
+      {"dark colours, flag off",
+       {RGB(0, 0, 0), RGB(255, 255, 255), RGB(0, 120, 215), RGB(255, 255, 255), RGB(128, 128, 128)},
+       false},
   };
   for (const auto& scheme : schemes) {
     const MenuColours& c = scheme.colours;
