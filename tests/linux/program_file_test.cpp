@@ -153,7 +153,8 @@ TEST_F(RealProcesses, CountsCopiesUnderTheSameFileName) {
   EXPECT_GT(ownStart, 0u);
   for (const balance::RunningCopy& copy : RunningCopiesNamed(name)) {
     EXPECT_GE(copy.startTime, ownStart);
-    EXPECT_EQ(balance::EarlierCopyRuns(RunningCopiesNamed(name), copy), copy.processId != m_children.front());
+    EXPECT_EQ(balance::EarlierCopyRuns(RunningCopiesNamed(name), copy),
+              copy.processId != static_cast<std::uint32_t>(m_children.front()));
   }
 }
 
