@@ -10,6 +10,7 @@
 #include "shell/newer_windows.h"
 #include "shell/placement.h"
 #include "shell/program_file.h"
+#include "shell/program_texts.h"
 
 namespace shell {
 namespace {

@@ -1,4 +1,5 @@
 #include "shell/errors.h"
+#include "shell/program_texts.h"
 
 namespace shell {
 namespace {
