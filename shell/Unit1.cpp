@@ -17,19 +17,14 @@ namespace {
 
 constexpr int kMainIconId = 1;
 
+// Asked by Windows 10 1703 and later before the window moves to a monitor of
+// another dpi (the headers hold it back below that version).
+constexpr UINT kGetDpiScaledSize = 0x02E4;  // WM_GETDPISCALEDSIZE
+
 int Scale(int value, UINT dpi) { return MulDiv(value, static_cast<int>(dpi), 96); }
 
 RECT ScaledRect(int left, int top, int width, int height, UINT dpi) {
   return RECT{Scale(left, dpi), Scale(top, dpi), Scale(left + width, dpi), Scale(top + height, dpi)};
-}
-
-HICON LoadTrayIcon() {
-  HICON icon = nullptr;
-  // The icon at the system's standard size, picked from the resource's images
-  // (not stretched from one); the shell scales it for the notification area.
-  if (FAILED(::LoadIconMetric(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(kMainIconId), LIM_LARGE, &icon)))
-    icon = nullptr;
-  return icon;
 }
 
 Window::ClassInfo FormClass() {
@@ -45,6 +40,15 @@ std::wstring AsWide(std::u16string_view text) {
 
 }  // namespace
 
+HICON LoadTrayIcon(HINSTANCE module) {
+  HICON icon = nullptr;
+  // The small icon's size (SM_CXSMICON), the one the notification area
+  // shows, picked from the resource's images rather than shrunk by the shell
+  // from the large one.
+  if (FAILED(::LoadIconMetric(module, MAKEINTRESOURCEW(kMainIconId), LIM_SMALL, &icon))) icon = nullptr;
+  return icon;
+}
+
 FormLayout LayoutForDpi(UINT dpi) {
   FormLayout layout{};
   layout.client = SIZE{Scale(272, dpi), Scale(40, dpi)};
@@ -58,7 +62,7 @@ TForm1::TForm1(Application& application, std::string host)
     : Window(FormClass(), kFormExStyle, kFormStyle, kProgramTitle),
       m_app(application),
       m_host(std::move(host)),
-      m_trayIcon(LoadTrayIcon()),
+      m_trayIcon(LoadTrayIcon(::GetModuleHandleW(nullptr))),
       // Tab order follows creation order: Button1 first, then check_run.
       Button1(Handle(), kButton1Id, kWide<balance::kButton1Caption>),
       check_run(Handle(), kCheckRunId, kWide<balance::kCheckRunCaption>),
@@ -104,6 +108,15 @@ TForm1::~TForm1() {
   StopMessages();
 }
 
+SIZE TForm1::OuterSizeForDpi(UINT dpi) {
+  // The client area scales with the dpi; the frame around it does not quite
+  // (its borders and caption are measured for each dpi on their own).
+  const SIZE client = LayoutForDpi(dpi).client;
+  RECT outer{0, 0, client.cx, client.cy};
+  AdjustWindowRectForDpi(outer, kFormStyle, kFormExStyle, dpi);
+  return SIZE{outer.right - outer.left, outer.bottom - outer.top};
+}
+
 void TForm1::ApplyLayout() {
   const FormLayout layout = LayoutForDpi(m_dpi);
   LOGFONTW font{};
@@ -118,11 +131,8 @@ void TForm1::ApplyLayout() {
   Button1.SetBounds(layout.button1);
   check_run.SetBounds(layout.checkRun);
 
-  // The outer size for the wanted client size, with the frame of this dpi.
-  RECT outer{0, 0, layout.client.cx, layout.client.cy};
-  AdjustWindowRectForDpi(outer, kFormStyle, kFormExStyle, m_dpi);
-  ::SetWindowPos(Handle(), nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const SIZE outer = OuterSizeForDpi(m_dpi);
+  ::SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm1::FormCreate() {
@@ -265,6 +275,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE:
       if (HandleActivation(wParam)) return 0;
       break;
+    case kGetDpiScaledSize:
+      // The size the window takes at the new dpi, so that the rectangle the
+      // system then suggests is that size and the window being dragged stays
+      // under the pointer; the system's own guess scales the frame too.
+      *reinterpret_cast<SIZE*>(lParam) = OuterSizeForDpi(static_cast<UINT>(wParam));
+      return TRUE;
     case WM_DPICHANGED: HandleDpiChange(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
     case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:

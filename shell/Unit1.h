@@ -47,6 +47,9 @@ struct FormLayout {
 };
 FormLayout LayoutForDpi(UINT dpi);
 
+// The program's icon (resource 1 of module) at the notification area's size.
+HICON LoadTrayIcon(HINSTANCE module);
+
 class TForm1 : public Window {
  public:
   // host: the balance server's host name.
@@ -83,6 +86,9 @@ class TForm1 : public Window {
   static constexpr UINT kN4 = 204, kN2 = 202, kN1 = 201;
   static_assert(kN1 != IDOK && kN1 != IDCANCEL && kN2 != IDOK && kN2 != IDCANCEL && kN4 != IDOK && kN4 != IDCANCEL);
 
+  // The window's outer size at a dpi: the client area of LayoutForDpi and
+  // the frame of that dpi.
+  static SIZE OuterSizeForDpi(UINT dpi);
   void ApplyLayout();
   void HideToTray();
 

@@ -57,8 +57,27 @@ struct PopupMenu::Look {
   int frameInset;  // between the item's edge and the selection frame
 };
 
+UINT MenuDropAlignment() {
+  // Nonzero: "drop-down menus are right-aligned with the corresponding
+  // menu-bar item"; the tray menu then opens to the left of its point.
+  return ::GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+}
+
 PopupMenu::PopupMenu(std::vector<MenuItem> items) : m_items(std::move(items)), m_menu(::CreatePopupMenu()) {
   if (!m_menu) ThrowLastError(L"Cannot create the menu");
+  m_data.reserve(m_items.size());
+  for (std::size_t i = 0; i < m_items.size(); ++i) {
+    // The name as the item's text has it, "&" and all: the accelerator
+    // comes from it as from a menu the system draws. A separator has none.
+    std::wstring& caption = m_items[i].caption;
+    const bool separator = m_items[i].id == 0;
+    MenuItemData data{};
+    data.accessible.dwMSAASignature = static_cast<DWORD>(MSAA_MENU_SIG);
+    data.accessible.cchWText = separator ? 0 : static_cast<DWORD>(caption.size());
+    data.accessible.pszWText = separator ? caption.data() + caption.size() : caption.data();
+    data.index = i;
+    m_data.push_back(data);
+  }
   AppendItems();
 }
 
@@ -68,15 +87,16 @@ void PopupMenu::AppendItems() {
   for (std::size_t i = 0; i < m_items.size(); ++i) {
     const MenuItem& item = m_items[i];
     const bool separator = item.id == 0;
-    // Drawn by us, yet with the caption as the item's text: screen readers
-    // say it as the item's name (the system does not draw it). The item
-    // data carries the index into m_items, for measuring and drawing.
+    // Drawn by us, yet with the caption as the item's text, and as the name
+    // in the item's data: screen readers say it as the item's name (the
+    // system does not draw it). The data also carries the index into
+    // m_items, for measuring and drawing.
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
     info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA | (separator ? 0u : MIIM_STRING);
     info.fType = MFT_OWNERDRAW | (separator ? MFT_SEPARATOR : 0u);
     info.wID = item.id;
-    info.dwItemData = i;
+    info.dwItemData = reinterpret_cast<ULONG_PTR>(&m_data[i]);
     info.dwTypeData = const_cast<wchar_t*>(item.caption.c_str());
     ::InsertMenuItemW(m_menu.Get(), static_cast<UINT>(i), TRUE, &info);
     if (item.isDefault) ::SetMenuDefaultItem(m_menu.Get(), item.id, FALSE);
@@ -100,6 +120,12 @@ void PopupMenu::Prepare(UINT dpi) {
   look->separatorHeight = MulDiv(7, scale, 96);
   look->frameInset = MulDiv(1, scale, 96);
   m_look = std::move(look);
+}
+
+const MenuItem* PopupMenu::ItemOf(ULONG_PTR data) const {
+  for (const MenuItemData& item : m_data)
+    if (data == reinterpret_cast<ULONG_PTR>(&item)) return &m_items[item.index];
+  return nullptr;
 }
 
 int PopupMenu::FindAccelerator(wchar_t ch) const {
@@ -133,8 +159,8 @@ void PopupMenu::Popup(HWND owner, POINT at) {
   const HWND before = ::GetForegroundWindow();
   ::SetForegroundWindow(owner);
   m_open = true;
-  const UINT command = static_cast<UINT>(::TrackPopupMenuEx(
-      m_menu.Get(), TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_BOTTOMALIGN, at.x, at.y, owner, nullptr));
+  const UINT flags = TPM_RETURNCMD | TPM_RIGHTBUTTON | MenuDropAlignment() | TPM_BOTTOMALIGN;
+  const UINT command = static_cast<UINT>(::TrackPopupMenuEx(m_menu.Get(), flags, at.x, at.y, owner, nullptr));
   m_open = false;
   // Without a message after the menu, a second right-click would open the
   // menu and close it again at once.
@@ -151,9 +177,10 @@ bool PopupMenu::HandleMessage(HWND owner, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_MEASUREITEM: {
       auto& mi = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      if (mi.CtlType != ODT_MENU || mi.itemData >= m_items.size()) return false;
+      const MenuItem* const ours = mi.CtlType == ODT_MENU ? ItemOf(mi.itemData) : nullptr;
+      if (!ours) return false;
       if (!m_look) Prepare(WindowDpi(owner));
-      const MenuItem& item = m_items[mi.itemData];
+      const MenuItem& item = *ours;
       if (item.id == 0) {
         mi.itemWidth = 0;
         mi.itemHeight = static_cast<UINT>(m_look->separatorHeight);
@@ -173,9 +200,10 @@ bool PopupMenu::HandleMessage(HWND owner, UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_DRAWITEM: {
       const auto& di = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-      if (di.CtlType != ODT_MENU || di.itemData >= m_items.size()) return false;
+      const MenuItem* const ours = di.CtlType == ODT_MENU ? ItemOf(di.itemData) : nullptr;
+      if (!ours) return false;
       if (!m_look) Prepare(WindowDpi(owner));
-      Draw(di);
+      Draw(di, *ours);
       result = TRUE;
       return true;
     }
@@ -191,8 +219,7 @@ bool PopupMenu::HandleMessage(HWND owner, UINT message, WPARAM wParam, LPARAM lP
   }
 }
 
-void PopupMenu::Draw(const DRAWITEMSTRUCT& di) const {
-  const MenuItem& item = m_items[di.itemData];
+void PopupMenu::Draw(const DRAWITEMSTRUCT& di, const MenuItem& item) const {
   const Look& look = *m_look;
   const MenuPalette& colours = look.palette;
   const HDC dc = di.hDC;

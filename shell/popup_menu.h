@@ -1,6 +1,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <functional>
 #include <memory>
@@ -40,12 +41,28 @@ struct MenuPalette {
 // scheme's colours as they are, without shading or tints.
 MenuPalette PaletteFor(const MenuColours& colours, bool highContrast);
 
+// TrackPopupMenuEx's horizontal alignment for the user's handedness
+// (SM_MENUDROPALIGNMENT): a hand-held machine set for the right hand drops
+// menus to the left of the point, so the hand does not cover them.
+UINT MenuDropAlignment();
+
+// What a menu item's data points to. Assistive tools read an owner-drawn
+// item's name from the MSAAMENUINFO that begins its data, the documented
+// way for items the system does not draw: so it must stay the first member.
+struct MenuItemData {
+  MSAAMENUINFO accessible;
+  std::size_t index;  // into the menu's items
+};
+
 // A pop-up menu that we draw ourselves in an office style: a shaded strip
 // down the left, a framed highlight, the default item in bold. Its owner
 // window passes WM_MEASUREITEM, WM_DRAWITEM and WM_MENUCHAR to HandleMessage.
 class PopupMenu {
  public:
   explicit PopupMenu(std::vector<MenuItem> items);
+  // The items' data points into this object.
+  PopupMenu(const PopupMenu&) = delete;
+  PopupMenu& operator=(const PopupMenu&) = delete;
   ~PopupMenu();
 
   // Opens the menu at a screen point, measured and drawn for the dpi of the
@@ -72,9 +89,13 @@ class PopupMenu {
  private:
   struct Look;
   void AppendItems();
-  void Draw(const DRAWITEMSTRUCT& item) const;
+  // The item whose data this is, or nullptr for data that is not ours.
+  const MenuItem* ItemOf(ULONG_PTR data) const;
+  void Draw(const DRAWITEMSTRUCT& di, const MenuItem& item) const;
 
   std::vector<MenuItem> m_items;
+  // One per item, made once: the names point into m_items' captions.
+  std::vector<MenuItemData> m_data;
   UniqueMenu m_menu;
   // Fonts, sizes and colours of the current opening.
   std::unique_ptr<Look> m_look;

@@ -21,7 +21,12 @@ void CopyCut(wchar_t (&to)[N], std::wstring_view text) {
 
 bool TrayIcon::CallShell(DWORD message, NOTIFYICONDATAW& data) { return ::Shell_NotifyIconW(message, &data) != FALSE; }
 
-TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell)
+bool TrayIcon::AllowFromShell(HWND window, UINT message) {
+  return ::ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr) != FALSE;
+}
+
+TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell,
+                   MessageFilter allow)
     : m_owner(owner),
       m_id(id),
       m_retry(owner, retryTimerId, kRetryPeriodMs, false),
@@ -36,6 +41,16 @@ TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::
   m_retry.OnTimer = [this] {
     if (!m_added) Add();
   };
+  // The shell runs at the user's integrity level. A program started
+  // elevated (from an elevated prompt or installer) would get neither the
+  // icon's callback nor, after Explorer restarts, "TaskbarCreated" from it:
+  // user-interface privilege isolation drops messages from a lower level
+  // unless the window lets them through. The icon's clicks, keys and menu
+  // all arrive as the callback message; nothing else of the shell's needs
+  // letting through. Should the call fail, the icon works as before for a
+  // program that is not elevated.
+  allow(owner, kCallbackMessage);
+  if (m_taskbarCreated != 0) allow(owner, m_taskbarCreated);
   Add();
 }
 
@@ -51,7 +66,9 @@ NOTIFYICONDATAW TrayIcon::Data(UINT flags) const {
 }
 
 void TrayIcon::Add() {
-  NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+  // Under version 4 the shell hides the standard tooltip unless the icon's
+  // data asks for it with NIF_SHOWTIP; every add and the modify below carry it.
+  NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP);
   data.uCallbackMessage = kCallbackMessage;
   data.hIcon = m_icon;
   CopyCut(data.szTip, m_hint);

@@ -31,8 +31,14 @@ class TrayIcon {
   using ShellCall = std::function<bool(DWORD message, NOTIFYICONDATAW& data)>;
   static bool CallShell(DWORD message, NOTIFYICONDATAW& data);
 
+  // Lets one message through to a window from processes of lower integrity
+  // (ChangeWindowMessageFilterEx); tests put their own in its place.
+  using MessageFilter = bool (*)(HWND window, UINT message);
+  static bool AllowFromShell(HWND window, UINT message);
+
   // retryTimerId: a timer id of the owner's that nothing else uses.
-  TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell = CallShell);
+  TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell = CallShell,
+           MessageFilter allow = AllowFromShell);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
   ~TrayIcon();

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "shell/Unit1.h"
+#include "shell/application.h"
+#include "shell/newer_windows.h"
 #include "shell/placement.h"
 
 namespace shell {
@@ -35,6 +37,36 @@ TEST(FormLayout, DesignedAt96DpiAndScaledAbove) {
     EXPECT_TRUE(layout.button1 == c.button1) << c.dpi;
     EXPECT_TRUE(layout.checkRun == c.checkRun) << c.dpi;
     EXPECT_EQ(layout.fontHeight, c.fontHeight) << c.dpi;
+  }
+}
+
+TEST(Form, AnswersTheSizeItTakesAtANewDpi) {
+  // Windows 10 1703 and later send WM_GETDPISCALEDSIZE before a move to a
+  // monitor of another dpi; "If the application responds to this message,
+  // the resulting size will be the candidate rectangle sent to
+  // WM_DPICHANGED". Answered with the size the window then takes, the
+  // window does not change size again under the pointer that drags it.
+  // A top-level window needs a display: the end-to-end run starts this test
+  // on its own (its check asks a loopback address nothing answers on).
+  if (!GetEnvironmentVariableW(L"DISPLAY", nullptr, 0)) GTEST_SKIP() << "no display for a top-level window";
+  Application application;
+  TForm1 form(application, "127.0.0.1");
+  constexpr UINT kGetDpiScaledSize = 0x02E4;
+  RECT now{};
+  ASSERT_TRUE(GetWindowRect(form.Handle(), &now));
+  for (const UINT dpi : {96u, 144u, 192u}) {
+    SIZE size{now.right - now.left, now.bottom - now.top};
+    ASSERT_TRUE(SendMessageW(form.Handle(), kGetDpiScaledSize, dpi, reinterpret_cast<LPARAM>(&size))) << dpi;
+    // The client area of the layout and a frame around it.
+    const SIZE client = LayoutForDpi(dpi).client;
+    EXPECT_GT(size.cx, client.cx) << dpi;
+    EXPECT_GT(size.cy, client.cy) << dpi;
+    RECT suggested{100, 100, 100 + size.cx, 100 + size.cy};
+    SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+    RECT taken{};
+    GetWindowRect(form.Handle(), &taken);
+    EXPECT_EQ(taken.right - taken.left, size.cx) << dpi;
+    EXPECT_EQ(taken.bottom - taken.top, size.cy) << dpi;
   }
 }
 

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "shell/Unit1.h"
+#include "shell/tray_icon.h"
+#include "shell/win_handles.h"
+
 namespace {
 
 std::wstring ProgramPath() {
@@ -105,6 +109,35 @@ TEST_F(ProgramResources, IconHasEverySizeInEveryColourDepth) {
     for (int bits : {4, 24, 32}) expected.emplace_back(size, bits);
   expected.emplace_back(256, 32);
   EXPECT_EQ(images, expected);
+}
+
+TEST_F(ProgramResources, TheShellGetsTheIconAtTheSmallIconSize) {
+  // The notification area shows small icons (SM_CXSMICON); LIM_SMALL picks
+  // that size from the icon's images. A large one would be shrunk by the
+  // shell, blurred.
+  const shell::UniqueIcon loaded(shell::LoadTrayIcon(m_module));
+  ASSERT_TRUE(loaded.Get());
+  const HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  HICON given = nullptr;
+  {
+    const auto shellCall = [&](DWORD message, NOTIFYICONDATAW& data) {
+      if (message == NIM_ADD && (data.uFlags & NIF_ICON)) given = data.hIcon;
+      return message == NIM_ADD;
+    };
+    shell::TrayIcon icon(owner, 1, 2, loaded.Get(), L"hint", shellCall, [](HWND, UINT) { return true; });
+  }
+  DestroyWindow(owner);
+  ASSERT_EQ(given, loaded.Get());
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(given, &info));
+  BITMAP colour{};
+  GetObjectW(info.hbmColor, sizeof colour, &colour);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  // The metrics at this process's dpi, the one the icon is loaded at.
+  EXPECT_EQ(colour.bmWidth, GetSystemMetrics(SM_CXSMICON));
+  EXPECT_EQ(colour.bmHeight, GetSystemMetrics(SM_CYSMICON));
 }
 
 }  // namespace

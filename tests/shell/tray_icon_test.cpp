@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/window.h"
@@ -31,8 +34,16 @@ struct FakeShell {
   bool takesFocus = true;
   int version4Sets = 0;  // NIM_SETVERSION with version 4 while the icon is there
   int focusReturns = 0;
+  struct Recorded {
+    DWORD message;
+    UINT flags;
+    std::wstring tip;
+    HICON icon;
+  };
+  std::vector<Recorded> calls;
 
   bool Call(DWORD message, NOTIFYICONDATAW& data) {
+    calls.push_back({message, data.uFlags, data.szTip, data.hIcon});
     switch (message) {
       case NIM_SETVERSION:
         if (!present || !takesVersion4 || data.uVersion != NOTIFYICON_VERSION_4) return false;
@@ -153,6 +164,58 @@ TEST_F(OwnerWindow, Version4IsAskedForAfterEveryAdd) {
   icon.SetVisible(false);
   icon.SetVisible(true);
   EXPECT_EQ(shell.version4Sets, 3);
+}
+
+TEST_F(OwnerWindow, EveryCallThatCarriesTheTooltipAsksForItToBeShown) {
+  // "Normally, when uVersion is set to NOTIFYICON_VERSION_4, the standard
+  // tooltip is suppressed ... specify NIF_SHOWTIP to indicate the standard
+  // tooltip should still be shown" (NOTIFYICONDATA). Wine shows it anyway.
+  FakeShell shell;
+  shell.addFailures = 1;  // a timed-out add: the modify that follows carries the tip too
+  shell.addsAnyway = true;
+  const std::wstring hint = L"Проверка состояния баланса";
+  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, hint, shell.AsCall());
+  shell.present = false;  // a new task bar: added again
+  icon.HandleMessage(RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  icon.BalloonHint = L"notice";
+  icon.ShowBalloonHint();
+  int adds = 0, modifies = 0;
+  for (const auto& call : shell.calls) {
+    if (!(call.flags & NIF_TIP)) continue;
+    EXPECT_TRUE(call.flags & NIF_SHOWTIP) << "call " << call.message;
+    EXPECT_EQ(call.tip, hint) << "call " << call.message;
+    adds += call.message == NIM_ADD;
+    modifies += call.message == NIM_MODIFY;
+  }
+  EXPECT_EQ(adds, 2);
+  EXPECT_EQ(modifies, 1);
+}
+
+// What the icon let through to its owner window from processes of lower
+// integrity.
+std::vector<std::pair<HWND, UINT>> allowedMessages;
+bool RecordAllowed(HWND window, UINT message) {
+  allowedMessages.emplace_back(window, message);
+  return true;
+}
+
+TEST_F(OwnerWindow, TheShellsMessagesPassToAnElevatedOwner) {
+  // User-interface privilege isolation keeps messages above WM_USER from a
+  // process of lower integrity (the shell) away from an elevated program's
+  // window; MSGFLT_ALLOW "enables the message to be received by hWnd,
+  // regardless of the source of the message, even it comes from a lower
+  // privileged process" (ChangeWindowMessageFilterEx). Wine has no such
+  // isolation: without the call every test there still passes.
+  allowedMessages.clear();
+  FakeShell shell;
+  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall(), RecordAllowed);
+  std::vector<std::pair<HWND, UINT>> expected = {{m_owner, TrayIcon::kCallbackMessage},
+                                                 {m_owner, RegisterWindowMessageW(L"TaskbarCreated")}};
+  std::sort(expected.begin(), expected.end());
+  std::sort(allowedMessages.begin(), allowedMessages.end());
+  EXPECT_EQ(allowedMessages, expected);
+  // The call the program makes is one this system takes.
+  EXPECT_TRUE(TrayIcon::AllowFromShell(m_owner, TrayIcon::kCallbackMessage));
 }
 
 // The callback as a version-4 shell sends it: the event and the icon's id in

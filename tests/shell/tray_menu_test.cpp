@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwchar>
 
 #include "shell/popup_menu.h"
 
@@ -26,10 +27,23 @@ TEST(TrayMenu, AcceleratorsFindTheirItemInEitherCase) {
   EXPECT_EQ(GetMenuItemCount(menu.Handle()), 4);
 }
 
-TEST(TrayMenu, EachItemKeepsItsCaptionAsTextForScreenReaders) {
-  // What a screen reader reads through the menu's accessibility: the item's
-  // text. The items stay owner-drawn, with their index as the item data.
-  const PopupMenu menu(kTrayItems);
+// The data of the item at a position, as the system hands it back.
+ULONG_PTR ItemData(const PopupMenu& menu, UINT position) {
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof info;
+  info.fMask = MIIM_DATA;
+  if (!GetMenuItemInfoW(menu.Handle(), position, TRUE, &info)) return 0;
+  return info.dwItemData;
+}
+
+TEST(TrayMenu, EachItemNamesItselfToScreenReaders) {
+  // Two ways a screen reader learns an owner-drawn item's name: its text,
+  // and the MSAAMENUINFO its data begins with, whose signature is
+  // MSAA_MENU_SIG, cchWText the text's length "not including the Unicode
+  // null-terminated character" and pszWText the text "including" it
+  // (MSAAMENUINFO, "Exposing Owner-Drawn Menu Items"). The items stay
+  // owner-drawn.
+  PopupMenu menu(kTrayItems);
   const wchar_t* const texts[] = {L"&Баланс", L"", L"Настройки", L"&Выход"};
   ASSERT_EQ(GetMenuItemCount(menu.Handle()), 4);
   for (UINT i = 0; i < 4; ++i) {
@@ -38,13 +52,37 @@ TEST(TrayMenu, EachItemKeepsItsCaptionAsTextForScreenReaders) {
     EXPECT_STREQ(text, texts[i]) << i;
     MENUITEMINFOW info{};
     info.cbSize = sizeof info;
-    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA;
+    info.fMask = MIIM_FTYPE | MIIM_ID;
     ASSERT_TRUE(GetMenuItemInfoW(menu.Handle(), i, TRUE, &info)) << i;
     EXPECT_TRUE(info.fType & MFT_OWNERDRAW) << i;
     EXPECT_EQ((info.fType & MFT_SEPARATOR) != 0, i == 1) << i;
     EXPECT_EQ(info.wID, kTrayItems[i].id) << i;
-    EXPECT_EQ(info.dwItemData, i) << i;
+    const auto* accessible = reinterpret_cast<const MSAAMENUINFO*>(ItemData(menu, i));
+    ASSERT_NE(accessible, nullptr) << i;
+    EXPECT_EQ(accessible->dwMSAASignature, static_cast<DWORD>(MSAA_MENU_SIG)) << i;
+    EXPECT_EQ(accessible->cchWText, std::wcslen(texts[i])) << i;
+    EXPECT_STREQ(accessible->pszWText, texts[i]) << i;
   }
+  // Data that is not one of its items' is not the menu's to measure.
+  MEASUREITEMSTRUCT other{};
+  other.CtlType = ODT_MENU;
+  other.itemData = 1;
+  LRESULT result = 0;
+  EXPECT_FALSE(menu.HandleMessage(nullptr, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&other), result));
+}
+
+TEST(TrayMenu, DropsToTheSideOfTheUsersHandedness) {
+  // SM_MENUDROPALIGNMENT: "Nonzero if drop-down menus are right-aligned with
+  // the corresponding menu-bar item; 0 if the menus are left-aligned". A
+  // tablet set for the right hand sets it; the tray menu then opens to the
+  // left of the point. The setting is changed for this session only and put
+  // back.
+  const BOOL before = GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0;
+  for (const BOOL rightAligned : {TRUE, FALSE, TRUE}) {
+    ASSERT_TRUE(SystemParametersInfoW(SPI_SETMENUDROPALIGNMENT, rightAligned, nullptr, 0));
+    EXPECT_EQ(MenuDropAlignment(), rightAligned ? UINT{TPM_RIGHTALIGN} : UINT{TPM_LEFTALIGN}) << rightAligned;
+  }
+  SystemParametersInfoW(SPI_SETMENUDROPALIGNMENT, before, nullptr, 0);
 }
 
 // Relative luminance and contrast ratio as the accessibility guidelines
@@ -109,7 +147,7 @@ MEASUREITEMSTRUCT Measured(PopupMenu& menu, UINT position) {
   MEASUREITEMSTRUCT item{};
   item.CtlType = ODT_MENU;
   item.itemID = menu.Items()[position].id;
-  item.itemData = position;
+  item.itemData = ItemData(menu, position);
   LRESULT result = 0;
   menu.HandleMessage(nullptr, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&item), result);
   return item;
@@ -142,7 +180,7 @@ int TextEdgeOfItem(PopupMenu& menu, UINT position) {
   item.hwndItem = reinterpret_cast<HWND>(menu.Handle());
   item.hDC = dc;
   item.rcItem = RECT{0, 0, 200, 24};
-  item.itemData = position;
+  item.itemData = ItemData(menu, position);
   LRESULT result = 0;
   menu.HandleMessage(nullptr, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item), result);
   int right = 0;
