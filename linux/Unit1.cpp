@@ -101,6 +101,10 @@ void TForm1::ConnectChecks() {
   connect(&m_notifier, &Notifier::Handed, this, [this] {
     if (m_endAfterFirstNotice) QApplication::exit(0);
   });
+  // A click on a notice comes to this copy and checks nothing: it opens the
+  // settings window, the program's one window (on a desktop without a tray,
+  // the only way to it besides the menu entry's actions).
+  connect(&m_notifier, &Notifier::Clicked, this, Guarded([this] { TrayIcon1DblClick(); }));
 }
 
 TForm1::~TForm1() = default;
