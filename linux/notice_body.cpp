@@ -68,4 +68,12 @@ std::string NoticeBody(std::u16string_view notice, bool serverReadsMarkup) {
   return serverReadsMarkup ? EscapeMarkup(body) : body;
 }
 
+NoticeParts NoticePartsFor(std::u16string_view notice, bool serverReadsMarkup) {
+  const std::string text = NoticeBody(notice, false);
+  const std::size_t firstBreak = text.find('\n');
+  if (firstBreak == std::string::npos) return {text, {}};
+  const std::string_view rest = std::string_view(text).substr(firstBreak + 1);
+  return {text.substr(0, firstBreak), serverReadsMarkup ? EscapeMarkup(rest) : std::string(rest)};
+}
+
 }  // namespace linux_shell

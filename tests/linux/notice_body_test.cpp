@@ -45,5 +45,47 @@ TEST(NoticeBody, GivesTheBodyForEachNotice) {
   for (const BodyCase& c : kBodyCases) EXPECT_EQ(NoticeBody(c.notice, c.markup), c.body) << c.name;
 }
 
+struct PartsCase {
+  const char* name;
+  std::u16string notice;
+  bool markup;
+  std::string summary;
+  std::string body;
+};
+
+const PartsCase kPartsCases[] = {
+    {"the balance first, the other lines under it",
+     u"Текущий баланс: 1.5 руб\rЛицевой счет: 7\rИмя пользователя: Петров", false, "Текущий баланс: 1.5 руб",
+     "Лицевой счет: 7\nИмя пользователя: Петров"},
+    {"a notice of one line is all summary", u"Ошибка подключения. Пожалуйста, проверьте настройки подключения.", true,
+     "Ошибка подключения. Пожалуйста, проверьте настройки подключения.", ""},
+    // Servers read no markup in the summary: escaping it there would show
+    // the entities themselves.
+    {"markup escaped in the body only", u"-3 & 4 руб\r<i>7</i>\r<b>x</b>", true, "-3 & 4 руб",
+     "&lt;i&gt;7&lt;/i&gt;\n&lt;b&gt;x&lt;/b&gt;"},
+    {"an empty second line stays in the body", u"a руб\r\rИмя пользователя: u", false, "a руб",
+     "\nИмя пользователя: u"},
+    {"the cut comes before the split", std::u16string(250, u'я') + u"\r" + std::u16string(10, u'b'), false,
+     [] {
+       std::string s;
+       for (int i = 0; i < 250; ++i) s += "я";
+       return s;
+     }(),
+     "bbbb"},
+};
+
+// Summary, a line break and body are the notice's text again, byte for byte.
+TEST(NoticeParts, SplitTheNoticeAtItsFirstLine) {
+  for (const PartsCase& c : kPartsCases) {
+    const NoticeParts parts = NoticePartsFor(c.notice, c.markup);
+    EXPECT_EQ(parts.summary, c.summary) << c.name;
+    EXPECT_EQ(parts.body, c.body) << c.name;
+    if (!c.markup) {
+      EXPECT_EQ(parts.body.empty() ? parts.summary : parts.summary + "\n" + parts.body, NoticeBody(c.notice, false))
+          << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace linux_shell
