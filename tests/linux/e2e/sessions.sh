@@ -12,7 +12,8 @@
 #                   list and banner: shell_notices.
 #   stop_gnome_shell
 #   start_plasma    KDE Plasma 5.27: kwin_x11, kded5 (the StatusNotifierWatcher)
-#                   and plasmashell (tray, notification server and history)
+#                   and plasmashell (tray, notification server and history); plasmashell
+#                   needs the desktop's shell package from plasma-desktop
 #   stop_plasma
 #
 # Each expects no other notification server or tray host on the bus, and
