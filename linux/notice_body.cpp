@@ -70,10 +70,18 @@ std::string NoticeBody(std::u16string_view notice, bool serverReadsMarkup) {
 
 NoticeParts NoticePartsFor(std::u16string_view notice, bool serverReadsMarkup) {
   const std::string text = NoticeBody(notice, false);
-  const std::size_t firstBreak = text.find('\n');
-  if (firstBreak == std::string::npos) return {text, {}};
-  const std::string_view rest = std::string_view(text).substr(firstBreak + 1);
-  return {text.substr(0, firstBreak), serverReadsMarkup ? EscapeMarkup(rest) : std::string(rest)};
+  std::size_t summaryEnd = text.find('\n');
+  std::size_t bodyStart = summaryEnd + 1;
+  if (summaryEnd == std::string::npos) {
+    // One line: GNOME draws the title on one line and cuts it, so the first
+    // sentence is the title and the rest of the line the body.
+    const std::size_t sentenceEnd = text.find(". ");
+    if (sentenceEnd == std::string::npos) return {text, {}};
+    summaryEnd = sentenceEnd + 1;
+    bodyStart = sentenceEnd + 2;
+  }
+  const std::string_view rest = std::string_view(text).substr(bodyStart);
+  return {text.substr(0, summaryEnd), serverReadsMarkup ? EscapeMarkup(rest) : std::string(rest)};
 }
 
 }  // namespace linux_shell

@@ -57,8 +57,11 @@ const PartsCase kPartsCases[] = {
     {"the balance first, the other lines under it",
      u"Текущий баланс: 1.5 руб\rЛицевой счет: 7\rИмя пользователя: Петров", false, "Текущий баланс: 1.5 руб",
      "Лицевой счет: 7\nИмя пользователя: Петров"},
-    {"a notice of one line is all summary", u"Ошибка подключения. Пожалуйста, проверьте настройки подключения.", true,
-     "Ошибка подключения. Пожалуйста, проверьте настройки подключения.", ""},
+    {"a notice of one line: its first sentence as the summary",
+     u"Ошибка подключения. Пожалуйста, проверьте настройки подключения.", true, "Ошибка подключения.",
+     "Пожалуйста, проверьте настройки подключения."},
+    {"a line of one sentence is all summary", u"1.5.2026 & 2.0", true, "1.5.2026 & 2.0", ""},
+    {"lines come before sentences", u"Да. Нет руб\rx. y", false, "Да. Нет руб", "x. y"},
     // Servers read no markup in the summary: escaping it there would show
     // the entities themselves.
     {"markup escaped in the body only", u"-3 & 4 руб\r<i>7</i>\r<b>x</b>", true, "-3 & 4 руб",
@@ -74,17 +77,28 @@ const PartsCase kPartsCases[] = {
      "bbbb"},
 };
 
-// Summary, a line break and body are the notice's text again, byte for byte.
-TEST(NoticeParts, SplitTheNoticeAtItsFirstLine) {
+TEST(NoticeParts, SplitTheNoticeAtItsFirstLineOrSentence) {
   for (const PartsCase& c : kPartsCases) {
     const NoticeParts parts = NoticePartsFor(c.notice, c.markup);
     EXPECT_EQ(parts.summary, c.summary) << c.name;
     EXPECT_EQ(parts.body, c.body) << c.name;
-    if (!c.markup) {
-      EXPECT_EQ(parts.body.empty() ? parts.summary : parts.summary + "\n" + parts.body, NoticeBody(c.notice, false))
-          << c.name;
-    }
   }
+}
+
+// Summary, the break and body are the notice's whole text again, byte for
+// byte (the break a line's or the sentences' own).
+TEST(NoticeParts, TogetherAreTheWholeNotice) {
+  for (const PartsCase& c : kPartsCases) {
+    if (c.markup) continue;
+    const NoticeParts parts = NoticePartsFor(c.notice, false);
+    const std::string text = NoticeBody(c.notice, false);
+    const std::string joined = parts.body.empty()                     ? parts.summary
+                               : text.find('\n') != std::string::npos ? parts.summary + "\n" + parts.body
+                                                                      : parts.summary + " " + parts.body;
+    EXPECT_EQ(joined, text) << c.name;
+  }
+  const NoticeParts error = NoticePartsFor(u"Ошибка подключения. Пожалуйста, проверьте настройки подключения.", false);
+  EXPECT_EQ(error.summary + " " + error.body, "Ошибка подключения. Пожалуйста, проверьте настройки подключения.");
 }
 
 }  // namespace
