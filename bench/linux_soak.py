@@ -63,7 +63,8 @@ class Notifications(dbus.service.Object):
     def Notify(self, app, replaces, icon, summary, body, actions, hints, timeout):
         self.arrived = time.monotonic()
         self.count += 1
-        self.last = str(body)
+        # The notice whole: its first line (or sentence) is the summary.
+        self.last = f"{summary}\n{body}" if body else str(summary)
         return dbus.UInt32(self.count)
 
 

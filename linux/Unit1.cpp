@@ -16,6 +16,7 @@
 #include "linux/application.h"
 #include "linux/autostart.h"
 #include "linux/program_file.h"
+#include "linux/remote_control.h"
 
 namespace linux_shell {
 namespace {
@@ -101,6 +102,10 @@ void TForm1::ConnectChecks() {
   connect(&m_notifier, &Notifier::Handed, this, [this] {
     if (m_endAfterFirstNotice) QApplication::exit(0);
   });
+  // A click on a notice comes to this copy and checks nothing: it opens the
+  // settings window, the program's one window (on a desktop without a tray,
+  // the only way to it besides the menu entry's actions).
+  connect(&m_notifier, &Notifier::Clicked, this, Guarded([this] { TrayIcon1DblClick(); }));
 }
 
 TForm1::~TForm1() = default;
@@ -147,7 +152,16 @@ void TForm1::EndAfterFirstNotice() {
 
 void TForm1::Timer1Timer() { m_checks.Request(); }
 
-void TForm1::ShowNotice(const std::u16string& notice) { m_notifier.Show(notice); }
+void TForm1::ShowNotice(const std::u16string& notice) {
+  // A second start's notice is shown by the copy that runs on, which closes
+  // it before its own next notice and answers a click on it; this start then
+  // ends. Without an answer it shows the notice itself.
+  if (m_endAfterFirstNotice && HandNoticeToRunningCopy(notice)) {
+    QApplication::exit(0);
+    return;
+  }
+  m_notifier.Show(notice);
+}
 
 void TForm1::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
   // A StatusNotifierItem host sends a left click as activation (and a

@@ -57,6 +57,8 @@ class TForm1 : public QDialog {
   // For a second copy: end the program once the first check's notice has
   // been handed to the notification server.
   void EndAfterFirstNotice();
+  // Shows a notice: a check's, or one a second start handed over.
+  void ShowNotice(const std::u16string& notice);
   // True while a check waits for the server.
   bool CheckInProgress() const { return m_checks.Busy(); }
 
@@ -86,7 +88,6 @@ class TForm1 : public QDialog {
   void ConnectChecks();
   void CreateTrayIcon();
 
-  void ShowNotice(const std::u16string& notice);
   // Sets the box to the entry's state without running check_runClick.
   void ShowEntryState(bool on);
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);

@@ -36,6 +36,14 @@ void ShowErrorBox(const std::exception& error) noexcept {
   }
 }
 
+void NameWindowsAfterMenuEntry() {
+  // Qt takes the instance part of WM_CLASS from "-name", then from
+  // RESOURCE_NAME, then from the file name the program was started by,
+  // which a user's copy or a package may have renamed. A name the user
+  // chose stays.
+  ::setenv("RESOURCE_NAME", kMenuEntryName, 0);
+}
+
 void ChooseX11WhereAvailable() {
   const char* chosen = std::getenv("QT_QPA_PLATFORM");
   if ((chosen && *chosen) || !std::getenv("DISPLAY")) return;
@@ -43,9 +51,14 @@ void ChooseX11WhereAvailable() {
 }
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
-  setApplicationName(QString::fromUtf8(balance::kProgramTitle));
+  // The name the desktop knows the program by: its menu entry's, plain
+  // ASCII. Qt on X11 writes it as the class of WM_CLASS, which X reads as
+  // Latin-1 (a Cyrillic name would show garbled in a desktop's top bar and
+  // match no menu entry), and as the tray item's Id. The windows' titles
+  // and the tray item's Title are the display name.
+  setApplicationName(QString::fromLatin1(kMenuEntryName));
   setApplicationDisplayName(QString::fromUtf8(balance::kProgramTitle));
-  setDesktopFileName(QStringLiteral("orvanta-balance"));
+  setDesktopFileName(QString::fromLatin1(kMenuEntryName));
   // Russian whatever the locale, as the program's own texts are; without
   // the translations (qt6-translations-l10n) Qt's texts stay English.
   if (m_qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

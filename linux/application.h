@@ -40,6 +40,15 @@ auto Guarded(Handler handler) {
   return [handler = std::move(handler)](auto&&...) { RunHandler(handler); };
 }
 
+// The name of the program's menu entry (orvanta-balance.desktop), by which
+// desktops match its windows and tray item to the entry.
+inline constexpr char kMenuEntryName[] = "orvanta-balance";
+
+// Gives the program's X11 windows the menu entry's name as the instance part
+// of WM_CLASS, whatever file name the program was started by. Call before
+// the first window is made.
+void NameWindowsAfterMenuEntry();
+
 // Chooses X11 (through XWayland on a Wayland desktop) unless the user chose
 // a platform with QT_QPA_PLATFORM. On Wayland the settings window cannot be
 // placed (centred the first time, then where the user left it), its opacity

@@ -59,6 +59,14 @@ void ForEachLine(std::string_view text, Visit&& visit) {
   }
 }
 
+// A boolean value as GLib's key file reader takes it, which the session
+// starters use: exactly "true" or "1" (trailing white space allowed) is
+// true; "false", "0" and anything else, whatever its case, is not.
+bool IsTrueForGlib(std::string_view value) {
+  value = Trimmed(value);
+  return value == "true" || value == "1";
+}
+
 }  // namespace
 
 std::string EscapeDesktopString(std::string_view text) {
@@ -131,11 +139,14 @@ std::optional<std::string> MainGroupValue(std::string_view text, std::string_vie
 }
 
 bool IsSwitchedOffEntry(std::string_view text) {
-  const auto hidden = MainGroupValue(text, "Hidden");
-  if (hidden && (*hidden == "true" || *hidden == "1")) return true;
+  // Hidden hides the entry only when it reads as true; a value GLib cannot
+  // read leaves the entry shown.
+  if (const auto hidden = MainGroupValue(text, "Hidden"); hidden && IsTrueForGlib(*hidden)) return true;
+  // gnome-session (and mate-session for its key) skips an entry whose key is
+  // present and does not read as true: "False", "no" or an empty value
+  // switch the entry off as surely as "false" does.
   for (const std::string_view key : {kSwitchKeys[1].key, kSwitchKeys[2].key}) {
-    const auto enabled = MainGroupValue(text, key);
-    if (enabled && (*enabled == "false" || *enabled == "0")) return true;
+    if (const auto enabled = MainGroupValue(text, key); enabled && !IsTrueForGlib(*enabled)) return true;
   }
   return false;
 }

@@ -27,9 +27,11 @@ std::string ExecProgram(std::string_view execValue);
 // desktops read it. Nothing when the key is absent.
 std::optional<std::string> MainGroupValue(std::string_view text, std::string_view key);
 
-// Whether a desktop switched the entry off: Hidden true (a deleted entry),
-// or GNOME's or MATE's autostart-enabled key false. Booleans are read as
-// GLib reads them: "true" or "1", "false" or "0".
+// Whether a desktop's session starter skips the entry: Hidden true (a
+// deleted entry), or GNOME's or MATE's autostart-enabled key present and
+// not true. Booleans are read as GLib reads them, as the session starters
+// do: only "true" and "1" are true, so "False", "no" or an empty value in an
+// autostart-enabled key switches the entry off, and in Hidden does not.
 bool IsSwitchedOffEntry(std::string_view text);
 
 // The entry's text switched on again: in the [Desktop Entry] group, Hidden

@@ -10,6 +10,7 @@
 
 int main(int argc, char** argv) {
   linux_shell::ChooseX11WhereAvailable();
+  linux_shell::NameWindowsAfterMenuEntry();
   linux_shell::Application application(argc, argv);
   // The desktop entry's actions: handed to the copy that runs, which does
   // the work; this start checks nothing of its own and ends.

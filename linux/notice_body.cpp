@@ -68,4 +68,20 @@ std::string NoticeBody(std::u16string_view notice, bool serverReadsMarkup) {
   return serverReadsMarkup ? EscapeMarkup(body) : body;
 }
 
+NoticeParts NoticePartsFor(std::u16string_view notice, bool serverReadsMarkup) {
+  const std::string text = NoticeBody(notice, false);
+  std::size_t summaryEnd = text.find('\n');
+  std::size_t bodyStart = summaryEnd + 1;
+  if (summaryEnd == std::string::npos) {
+    // One line: GNOME draws the title on one line and cuts it, so the first
+    // sentence is the title and the rest of the line the body.
+    const std::size_t sentenceEnd = text.find(". ");
+    if (sentenceEnd == std::string::npos) return {text, {}};
+    summaryEnd = sentenceEnd + 1;
+    bodyStart = sentenceEnd + 2;
+  }
+  const std::string_view rest = std::string_view(text).substr(bodyStart);
+  return {text.substr(0, summaryEnd), serverReadsMarkup ? EscapeMarkup(rest) : std::string(rest)};
+}
+
 }  // namespace linux_shell

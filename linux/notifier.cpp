@@ -24,10 +24,20 @@ constexpr int kExpireTimeoutMs = static_cast<int>(balance::kNoticeTime.count());
 // Bound on the server's answer to each call: a hung server loses the notice
 // but never holds the program.
 constexpr int kCallTimeoutMs = 5000;
+// Notices that wait while one is on its way to a slow server; beyond this
+// the oldest waiting one goes (it would be closed at once by the next).
+constexpr std::size_t kMaxWaitingNotices = 4;
 constexpr char kIconName[] = "orvanta-balance";
 // The installed desktop entry (orvanta-balance.desktop), for servers that
 // group or configure notices by program.
 constexpr char kDesktopEntryId[] = "orvanta-balance";
+// The action a server invokes on a click on the notice itself. Its label is
+// what the click does, for servers that draw every action as a button.
+constexpr char kDefaultAction[] = "default";
+
+QDBusMessage NotificationsCall(const QString& service, const char* method) {
+  return QDBusMessage::createMethodCall(service, kPath, kInterface, QString::fromLatin1(method));
+}
 
 }  // namespace
 
@@ -40,40 +50,97 @@ QString NoticeIconFor(const QString& executablePath) {
   return QString::fromLatin1(kIconName);
 }
 
-Notifier::Notifier(QString appIcon) : m_appIcon(std::move(appIcon)) {}
+Notifier::Notifier(QString appIcon) : m_appIcon(std::move(appIcon)) {
+  // Signals of whichever server owns the name now; which server sent one is
+  // checked against the server that gave the id (see KeptNotice).
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(OnActionInvoked(uint, QString)));
+  bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+              SLOT(OnNotificationClosed(uint, uint)));
+}
 
 void Notifier::Show(const std::u16string& notice) {
-  const QDBusMessage ask =
-      QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
-  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(ask, kCallTimeoutMs), this);
+  m_waiting.push_back(notice);
+  if (m_waiting.size() > kMaxWaitingNotices) m_waiting.pop_front();
+  if (!m_sending) ShowNext();
+}
+
+void Notifier::ShowNext() {
+  if (m_waiting.empty()) {
+    m_sending = false;
+    return;
+  }
+  m_sending = true;
+  const std::u16string notice = std::move(m_waiting.front());
+  m_waiting.pop_front();
+  auto* watcher = new QDBusPendingCallWatcher(
+      QDBusConnection::sessionBus().asyncCall(NotificationsCall(kService, "GetCapabilities"), kCallTimeoutMs), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, Guarded([this, watcher, notice] {
             watcher->deleteLater();
             const QDBusPendingReply<QStringList> capabilities = *watcher;
             if (capabilities.isError()) {
               // No notification server (or none that answers).
-              Q_EMIT Handed();
+              Done();
               return;
             }
-            Notify(notice, capabilities.value().contains(QStringLiteral("body-markup")));
+            CloseKeptThenNotify(notice, capabilities.value().contains(QStringLiteral("body-markup")));
+          }));
+}
+
+void Notifier::CloseKeptThenNotify(const std::u16string& notice, bool serverReadsMarkup) {
+  const std::optional<ServerNotice> kept = m_kept.TakeForClosing();
+  if (!kept) {
+    Notify(notice, serverReadsMarkup);
+    return;
+  }
+  // Sent to the server that gave the id, by its unique name: when that
+  // server has gone, the call fails at once and no other server (which
+  // counts ids afresh) closes a notice of another program.
+  QDBusMessage close = NotificationsCall(QString::fromStdString(kept->server), "CloseNotification");
+  close << kept->id;
+  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(close, kCallTimeoutMs), this);
+  // The new notice goes out only after the close's answer, whatever it is (an
+  // error for an id the server no longer knows, or no answer within the
+  // bound): the server has then dealt with the old one, and the new one is
+  // never the one closed.
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, Guarded([this, watcher, notice, serverReadsMarkup] {
+            watcher->deleteLater();
+            Notify(notice, serverReadsMarkup);
           }));
 }
 
 void Notifier::Notify(const std::u16string& notice, bool serverReadsMarkup) {
-  QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));
-  const std::string body = NoticeBody(notice, serverReadsMarkup);
+  QDBusMessage call = NotificationsCall(kService, "Notify");
+  const NoticeParts parts = NoticePartsFor(notice, serverReadsMarkup);
   QVariantMap hints;
   hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntryId));
+  const QStringList actions{QString::fromLatin1(kDefaultAction), QString::fromUtf8(balance::kN2Caption)};
   call << QString::fromUtf8(balance::kProgramTitle)  // app_name
-       << 0u                                         // replaces_id: a new notice each time
+       << 0u                                         // replaces_id: the previous notice was closed instead
        << m_appIcon                                  // app_icon
-       << QString()                                  // summary: the balloon had no title
-       << QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())) << QStringList()  // actions: none
-       << hints << kExpireTimeoutMs;
+       << QString::fromStdString(parts.summary) << QString::fromStdString(parts.body) << actions << hints
+       << kExpireTimeoutMs;
   auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kCallTimeoutMs), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
-    watcher->deleteLater();
-    Q_EMIT Handed();
-  });
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, Guarded([this, watcher] {
+            watcher->deleteLater();
+            const QDBusPendingReply<uint> id = *watcher;
+            if (!id.isError()) m_kept.Shown({id.value(), id.reply().service().toStdString()});
+            Done();
+          }));
+}
+
+void Notifier::Done() {
+  Q_EMIT Handed();
+  ShowNext();
+}
+
+void Notifier::OnActionInvoked(uint id, const QString& action) {
+  if (action == QLatin1String(kDefaultAction) && m_kept.IsKept({id, message().service().toStdString()}))
+    Q_EMIT Clicked();
+}
+
+void Notifier::OnNotificationClosed(uint id, uint reason) {
+  m_kept.Closed({id, message().service().toStdString()}, reason);
 }
 
 }  // namespace linux_shell

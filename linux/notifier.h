@@ -2,14 +2,18 @@
 
 // Shows notices through the desktop's notification server
 // (org.freedesktop.Notifications on the session bus).
+#include <QDBusContext>
 #include <QObject>
 #include <QString>
 
+#include <deque>
 #include <string>
+
+#include "linux/kept_notice.h"
 
 namespace linux_shell {
 
-class Notifier : public QObject {
+class Notifier : public QObject, protected QDBusContext {
   Q_OBJECT
 
  public:
@@ -17,22 +21,36 @@ class Notifier : public QObject {
   // icon name).
   explicit Notifier(QString appIcon);
 
-  // One Notify call for the notice: the program's name and icon, no title,
-  // the notice as the body, 5000 ms, replacing nothing, no actions. Asks
-  // the server first whether it reads body markup, so the text can be
-  // escaped; both calls are asynchronous and neither blocks the program.
-  // With no server the notice is lost without a report.
+  // Shows the notice: its first line as the summary, the rest as the body,
+  // with the program's name and icon, 5000 ms, and a default action (a
+  // click on it). The previous notice is closed first, so the server's list
+  // keeps one. Calls go out one notice at a time, asynchronously, each
+  // bounded; none blocks the program. With no server the notice is lost
+  // without a report.
   void Show(const std::u16string& notice);
 
  Q_SIGNALS:
   // The server has answered the notice's Notify call, or there was no
   // server to take it.
   void Handed();
+  // The user clicked the program's notice (its default action).
+  void Clicked();
+
+ private Q_SLOTS:
+  void OnActionInvoked(uint id, const QString& action);
+  void OnNotificationClosed(uint id, uint reason);
 
  private:
+  void ShowNext();
+  void CloseKeptThenNotify(const std::u16string& notice, bool serverReadsMarkup);
   void Notify(const std::u16string& notice, bool serverReadsMarkup);
+  void Done();
 
   QString m_appIcon;
+  // Notices waiting for the one on its way.
+  std::deque<std::u16string> m_waiting;
+  bool m_sending = false;
+  KeptNotice m_kept;
 };
 
 // The icon for notices: the installed icon file beside the program

@@ -18,9 +18,10 @@ constexpr int kCallTimeoutMs = 5000;
 constexpr char kBusName[] = "org.orvanta.Balance";
 constexpr char kBusPath[] = "/org/orvanta/Balance";
 
-QDBusMessage CallRunningCopy(const char* method) {
-  const QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kBusPath),
-                                                           QString::fromLatin1(kBusName), QString::fromLatin1(method));
+QDBusMessage CallRunningCopy(const char* method, const QVariantList& arguments = {}) {
+  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kBusPath),
+                                                     QString::fromLatin1(kBusName), QString::fromLatin1(method));
+  call.setArguments(arguments);
   return QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
 }
 
@@ -55,6 +56,10 @@ std::optional<bool> RunningCopyShowsIcon() {
   return reply.arguments().constFirst().toBool();
 }
 
+bool HandNoticeToRunningCopy(const std::u16string& notice) {
+  return CallRunningCopy("ShowNotice", {QString::fromStdU16String(notice)}).type() == QDBusMessage::ReplyMessage;
+}
+
 RemoteControl::RemoteControl(TForm1& form) : m_form(form) {}
 
 RemoteControl::~RemoteControl() {
@@ -86,5 +91,9 @@ void RemoteControl::Quit() {
 }
 
 bool RemoteControl::TrayIconShown() { return m_form.TrayIconShown(); }
+
+void RemoteControl::ShowNotice(const QString& notice) {
+  RunHandler([&] { m_form.ShowNotice(notice.toStdU16String()); });
+}
 
 }  // namespace linux_shell

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 namespace linux_shell {
 
@@ -26,6 +27,11 @@ bool SendToRunningCopy(StartCommand command);
 // Whether the running copy shows its icon in a tray; nothing when no copy
 // answers.
 std::optional<bool> RunningCopyShowsIcon();
+
+// Has the running copy show a notice of this start as its own: it then keeps
+// one notice in the desktop's list, and a click on it reaches that copy.
+// False when no copy takes it within the bound.
+bool HandNoticeToRunningCopy(const std::u16string& notice);
 
 // The object behind the name, in the copy that runs.
 class RemoteControl : public QObject {
@@ -47,6 +53,8 @@ class RemoteControl : public QObject {
   // As "&Выход".
   Q_SCRIPTABLE void Quit();
   Q_SCRIPTABLE bool TrayIconShown();
+  // A notice of a second start, shown as this copy's own.
+  Q_SCRIPTABLE void ShowNotice(const QString& notice);
 
  private:
   TForm1& m_form;

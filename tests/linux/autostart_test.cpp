@@ -111,17 +111,39 @@ TEST(IsSwitchedOffEntry, ReadsTheKeysWithWhichDesktopsSwitchAnEntryOff) {
       {"[Desktop Entry]\n#Hidden=true\n", false},
       {"[Desktop Entry]\nExec=x\n", false},
       {"[Desktop Entry]\n[Desktop Action a]\nHidden=true\n", false},
-      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", true},
-      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=0\n", true},
-      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=true\n", false},
       {"[Desktop Entry]\nX-GNOME-Autostart-enabled[ru]=false\n", false},
-      {"[Desktop Entry]\nX-MATE-Autostart-enabled=false\n", true},
       {"[Desktop Entry]\nX-MATE-Autostart-enabled=true\nHidden=false\n", false},
       // The last of a repeated key counts, as GLib reads it.
       {"[Desktop Entry]\nHidden=true\nHidden=false\n", false},
+      {"[Desktop Entry]\nX-GNOME-Autostart-enabled=false\nX-GNOME-Autostart-enabled=true\n", false},
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsSwitchedOffEntry(c.text), c.off) << c.text;
+}
+
+TEST(IsSwitchedOffEntry, ReadsEachValueAsGlibDoesForTheSessionStarters) {
+  // GLib's boolean reader: only "true" and "1" (trailing white space
+  // allowed) are true, "false" and "0" false, anything else unreadable.
+  // gnome-session and mate-session skip an entry whose autostart-enabled key
+  // is present and not read as true; Hidden hides only when read as true.
+  const struct {
+    const char* value;
+    bool keyOn;      // the autostart-enabled key leaves the entry on
+    bool hiddenOff;  // Hidden switches the entry off
+  } cases[] = {
+      {"true", true, true},   {"1", true, true},       {"true \t", true, true}, {"false", false, false},
+      {"0", false, false},    {"False", false, false}, {"FALSE", false, false}, {"True", false, false},
+      {"TRUE", false, false}, {"no", false, false},    {"yes", false, false},   {"on", false, false},
+      {"", false, false},     {"2", false, false},     {"tru", false, false},
+  };
+  for (const auto& c : cases) {
+    for (const char* key : {"X-GNOME-Autostart-enabled", "X-MATE-Autostart-enabled"}) {
+      const std::string text = std::string("[Desktop Entry]\nExec=x\n") + key + "=" + c.value + "\n";
+      EXPECT_EQ(IsSwitchedOffEntry(text), !c.keyOn) << key << "=" << c.value;
+    }
+    const std::string hidden = std::string("[Desktop Entry]\nExec=x\nHidden=") + c.value + "\r\n";
+    EXPECT_EQ(IsSwitchedOffEntry(hidden), c.hiddenOff) << "Hidden=" << c.value;
+  }
 }
 
 TEST(SwitchedOnEntry, SetsTheSwitchesOnAndKeepsEveryOtherLine) {
@@ -233,6 +255,11 @@ TEST_F(AutostartEntryTest, OurEntrySwitchedOffByADesktopIsSwitchedOnWithItsOther
       {(m_root / "bin" / "orvanta-balance").string(), "X-MATE-Autostart-enabled=false",
        "X-MATE-Autostart-enabled=true"},
       {"orvanta-balance", "Hidden=true", "Hidden=false"},
+      // Written by hand or by another tool: off for the session, so shown
+      // unchecked, and checking the box writes the value every reader takes.
+      {program.string(), "X-GNOME-Autostart-enabled=False", "X-GNOME-Autostart-enabled=true"},
+      {program.string(), "X-MATE-Autostart-enabled=no", "X-MATE-Autostart-enabled=true"},
+      {program.string(), "X-GNOME-Autostart-enabled=", "X-GNOME-Autostart-enabled=true"},
   };
   for (const auto& c : cases) {
     const std::string head = "[Desktop Entry]\nType=Application\nName=Мой баланс\nExec=" + c.exec + "\n";

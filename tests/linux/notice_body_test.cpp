@@ -45,5 +45,61 @@ TEST(NoticeBody, GivesTheBodyForEachNotice) {
   for (const BodyCase& c : kBodyCases) EXPECT_EQ(NoticeBody(c.notice, c.markup), c.body) << c.name;
 }
 
+struct PartsCase {
+  const char* name;
+  std::u16string notice;
+  bool markup;
+  std::string summary;
+  std::string body;
+};
+
+const PartsCase kPartsCases[] = {
+    {"the balance first, the other lines under it",
+     u"Текущий баланс: 1.5 руб\rЛицевой счет: 7\rИмя пользователя: Петров", false, "Текущий баланс: 1.5 руб",
+     "Лицевой счет: 7\nИмя пользователя: Петров"},
+    {"a notice of one line: its first sentence as the summary",
+     u"Ошибка подключения. Пожалуйста, проверьте настройки подключения.", true, "Ошибка подключения.",
+     "Пожалуйста, проверьте настройки подключения."},
+    {"a line of one sentence is all summary", u"1.5.2026 & 2.0", true, "1.5.2026 & 2.0", ""},
+    {"lines come before sentences", u"Да. Нет руб\rx. y", false, "Да. Нет руб", "x. y"},
+    // Servers read no markup in the summary: escaping it there would show
+    // the entities themselves.
+    {"markup escaped in the body only", u"-3 & 4 руб\r<i>7</i>\r<b>x</b>", true, "-3 & 4 руб",
+     "&lt;i&gt;7&lt;/i&gt;\n&lt;b&gt;x&lt;/b&gt;"},
+    {"an empty second line stays in the body", u"a руб\r\rИмя пользователя: u", false, "a руб",
+     "\nИмя пользователя: u"},
+    {"the cut comes before the split", std::u16string(250, u'я') + u"\r" + std::u16string(10, u'b'), false,
+     [] {
+       std::string s;
+       for (int i = 0; i < 250; ++i) s += "я";
+       return s;
+     }(),
+     "bbbb"},
+};
+
+TEST(NoticeParts, SplitTheNoticeAtItsFirstLineOrSentence) {
+  for (const PartsCase& c : kPartsCases) {
+    const NoticeParts parts = NoticePartsFor(c.notice, c.markup);
+    EXPECT_EQ(parts.summary, c.summary) << c.name;
+    EXPECT_EQ(parts.body, c.body) << c.name;
+  }
+}
+
+// Summary, the break and body are the notice's whole text again, byte for
+// byte (the break a line's or the sentences' own).
+TEST(NoticeParts, TogetherAreTheWholeNotice) {
+  for (const PartsCase& c : kPartsCases) {
+    if (c.markup) continue;
+    const NoticeParts parts = NoticePartsFor(c.notice, false);
+    const std::string text = NoticeBody(c.notice, false);
+    const std::string joined = parts.body.empty()                     ? parts.summary
+                               : text.find('\n') != std::string::npos ? parts.summary + "\n" + parts.body
+                                                                      : parts.summary + " " + parts.body;
+    EXPECT_EQ(joined, text) << c.name;
+  }
+  const NoticeParts error = NoticePartsFor(u"Ошибка подключения. Пожалуйста, проверьте настройки подключения.", false);
+  EXPECT_EQ(error.summary + " " + error.body, "Ошибка подключения. Пожалуйста, проверьте настройки подключения.");
+}
+
 }  // namespace
 }  // namespace linux_shell

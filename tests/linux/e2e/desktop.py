@@ -43,6 +43,8 @@ def item_of(pid):
     for entry in watcher_prop("RegisteredStatusNotifierItems"):
         entry = str(entry)
         service, _, path = entry.partition("/")
+        # GNOME Shell's AppIndicator extension lists an item as "service@/path".
+        service = service.removesuffix("@")
         path = "/" + path if path else "/StatusNotifierItem"
         try:
             owner_pid = daemon.GetConnectionUnixProcessID(service, dbus_interface="org.freedesktop.DBus")
