@@ -18,6 +18,7 @@
 //   IdHTTP         the HTTP client that asks the balance server.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "balance/http_client.h"
@@ -84,6 +85,8 @@ class TForm1 : public Window {
   static_assert(kN1 != IDOK && kN1 != IDCANCEL && kN2 != IDOK && kN2 != IDCANCEL && kN4 != IDOK && kN4 != IDCANCEL);
 
   void ApplyLayout();
+  // Makes the window's controls, once: when the window is first shown.
+  void CreateControls();
   void HideToTray();
 
   // HandleMessage's parts. True when the message was handled (result: its
@@ -103,8 +106,10 @@ class TForm1 : public Window {
   UniqueIcon m_trayIcon;
 
  public:
-  PushButton Button1;
-  CheckBox check_run;
+  // Made when the window is first shown (CreateControls); until then the
+  // program loads no control DLL.
+  std::optional<PushButton> Button1;
+  std::optional<CheckBox> check_run;
   TrayIcon TrayIcon1;
   Timer Timer1;
   PopupMenu AdvPopupMenu1;

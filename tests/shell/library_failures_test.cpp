@@ -23,7 +23,8 @@ TEST(LibraryFailureText, FillsInTheLibrarysConversions) {
   EXPECT_EQ(Text("%s: __pos (which is %zu) > this->size() (which is %zu)", "basic_string::substr", std::size_t{7},
                  std::size_t{3}),
             "basic_string::substr: __pos (which is 7) > this->size() (which is 3)");
-  EXPECT_EQ(Text("%zu %zu", std::size_t{0}, static_cast<std::size_t>(-1)), "0 " + std::to_string(static_cast<std::size_t>(-1)));
+  EXPECT_EQ(Text("%zu %zu", std::size_t{0}, static_cast<std::size_t>(-1)),
+            "0 " + std::to_string(static_cast<std::size_t>(-1)));
   EXPECT_EQ(Text("100%% of %s", "nothing"), "100% of nothing");
   EXPECT_EQ(Text("no conversions"), "no conversions");
   EXPECT_EQ(Text("%s", static_cast<const char*>(nullptr)), "(null)");
