@@ -4,24 +4,25 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 namespace shell {
 namespace {
 
-// A directory of square images of these sizes (256 stored as 0).
+// A directory of square images of these sizes (256 stored as 0), 32 bits
+// each, with resource ids from 1.
 std::vector<std::byte> Group(std::initializer_list<int> sizes) {
-  std::vector<std::byte> group{std::byte{0}, std::byte{0}, std::byte{1}, std::byte{0},
-                               static_cast<std::byte>(sizes.size()), std::byte{0}};
-  std::uint16_t id = 1;
+  std::vector<std::byte> group;
+  const auto add = [&group](std::initializer_list<int> bytes) {
+    for (int b : bytes) group.push_back(static_cast<std::byte>(b));
+  };
+  add({0, 0, 1, 0, static_cast<int>(sizes.size()), 0});
+  int id = 1;
   for (int size : sizes) {
-    const auto side = static_cast<std::byte>(size == 256 ? 0 : size);
-    const std::byte entry[14] = {side,         side,         std::byte{0}, std::byte{0}, std::byte{1},
-                                 std::byte{0}, std::byte{32}, std::byte{0}, std::byte{0}, std::byte{1},
-                                 std::byte{0}, std::byte{0},  static_cast<std::byte>(id++), std::byte{0}};
-    group.insert(group.end(), std::begin(entry), std::end(entry));
+    const int side = size == 256 ? 0 : size;
+    // width, height, colours, reserved, planes, bit count, bytes, id
+    add({side, side, 0, 0, 1, 0, 32, 0, 0, 1, 0, 0, id++, 0});
   }
   return group;
 }
