@@ -1,7 +1,8 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "balance/text_error.h"
 
 namespace balance {
 
@@ -23,9 +24,9 @@ enum class Failure {
   kExchangeTooLong,   // bound: the whole exchange
 };
 
-class RequestFailed : public std::runtime_error {
+class RequestFailed : public TextError {
  public:
-  RequestFailed(Failure kind, const std::string& what) : std::runtime_error(what), m_kind(kind) {}
+  RequestFailed(Failure kind, const std::string& what) : TextError(what), m_kind(kind) {}
   Failure kind() const noexcept { return m_kind; }
 
  private:

@@ -3,13 +3,14 @@
 #include <windows.h>
 
 #include <limits>
-#include <stdexcept>
+
+#include "balance/text_error.h"
 
 namespace balance {
 
 std::u16string UpperCased(std::u16string_view text) {
   std::u16string result(text);
-  if (result.size() > std::numeric_limits<DWORD>::max()) throw std::length_error("text too long");
+  if (result.size() > std::numeric_limits<DWORD>::max()) throw TextError("text too long");
   // CharUpperBuffW maps unit by unit in place and never changes the length.
   CharUpperBuffW(reinterpret_cast<wchar_t*>(result.data()), static_cast<DWORD>(result.size()));
   return result;

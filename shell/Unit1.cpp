@@ -6,7 +6,9 @@
 #include "balance/balance_check.h"
 #include "balance/notices.h"
 #include "shell/autostart.h"
+#include "shell/common_controls.h"
 #include "shell/errors.h"
+#include "shell/icon_group.h"
 #include "shell/newer_windows.h"
 #include "shell/placement.h"
 #include "shell/program_file.h"
@@ -27,6 +29,15 @@ RECT ScaledRect(int left, int top, int width, int height, UINT dpi) {
   return RECT{Scale(left, dpi), Scale(top, dpi), Scale(left + width, dpi), Scale(top + height, dpi)};
 }
 
+// Whether the icon resource 1 of module has an image of exactly this size.
+bool MainIconHasSize(HINSTANCE module, int size) {
+  const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(kMainIconId), RT_GROUP_ICON);
+  const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+  const void* group = loaded ? ::LockResource(loaded) : nullptr;
+  if (!group) return false;
+  return IconGroupHasSize({static_cast<const std::byte*>(group), ::SizeofResource(module, found)}, size);
+}
+
 Window::ClassInfo FormClass() {
   // No class icon: a dialog frame then draws no icon in the caption. The
   // task-bar button gets the big icon through WM_SETICON instead.
@@ -41,11 +52,19 @@ std::wstring AsWide(std::u16string_view text) {
 }  // namespace
 
 HICON LoadTrayIcon(HINSTANCE module) {
-  HICON icon = nullptr;
   // The small icon's size (SM_CXSMICON), the one the notification area
   // shows, picked from the resource's images rather than shrunk by the shell
-  // from the large one.
-  if (FAILED(::LoadIconMetric(module, MAKEINTRESOURCEW(kMainIconId), LIM_SMALL, &icon))) icon = nullptr;
+  // from the large one. Where the resource holds that size (16 and 32 px, the
+  // small size at 100 and 200 %) LoadImageW takes that very image, as
+  // LoadIconMetric would, without loading the common controls' DLL at
+  // start-up; only between them is LoadIconMetric asked, which scales a
+  // larger image down where LoadImageW might scale a smaller one up.
+  const int size = ::GetSystemMetrics(SM_CXSMICON);
+  if (size == ::GetSystemMetrics(SM_CYSMICON) && MainIconHasSize(module, size))
+    return static_cast<HICON>(
+        ::LoadImageW(module, MAKEINTRESOURCEW(kMainIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+  HICON icon = nullptr;
+  if (FAILED(LoadIconMetricLate(module, MAKEINTRESOURCEW(kMainIconId), LIM_SMALL, &icon))) icon = nullptr;
   return icon;
 }
 
@@ -63,9 +82,6 @@ TForm1::TForm1(Application& application, std::string host)
       m_app(application),
       m_host(std::move(host)),
       m_trayIcon(LoadTrayIcon(::GetModuleHandleW(nullptr))),
-      // Tab order follows creation order: Button1 first, then check_run.
-      Button1(Handle(), kButton1Id, kWide<balance::kButton1Caption>),
-      check_run(Handle(), kCheckRunId, kWide<balance::kCheckRunCaption>),
       TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, m_trayIcon.Get(), kWide<balance::kTrayHint>),
       Timer1(Handle(), kTimer1Id, static_cast<UINT>(balance::kCheckPeriod.count())),
       AdvPopupMenu1({
@@ -85,8 +101,6 @@ TForm1::TForm1(Application& application, std::string host)
   m_dpi = WindowDpi(Handle());
   ApplyLayout();
 
-  Button1.OnClick = [this] { Button1Click(); };
-  check_run.OnClick = [this] { check_runClick(); };
   Timer1.OnTimer = [this] { Timer1Timer(); };
   TrayIcon1.OnDblClick = [this] { TrayIcon1DblClick(); };
   TrayIcon1.OnContextPopup = [this](POINT at) { AdvPopupMenu1.Popup(Handle(), at); };
@@ -126,13 +140,26 @@ void TForm1::ApplyLayout() {
   font.lfQuality = DEFAULT_QUALITY;
   ::lstrcpynW(font.lfFaceName, kFontFace, LF_FACESIZE);
   m_font.Reset(::CreateFontIndirectW(&font));
-  Button1.SetFont(m_font.Get());
-  check_run.SetFont(m_font.Get());
-  Button1.SetBounds(layout.button1);
-  check_run.SetBounds(layout.checkRun);
+  if (Button1 && check_run) {
+    Button1->SetFont(m_font.Get());
+    check_run->SetFont(m_font.Get());
+    Button1->SetBounds(layout.button1);
+    check_run->SetBounds(layout.checkRun);
+  }
 
   const SIZE outer = OuterSizeForDpi(m_dpi);
   ::SetWindowPos(Handle(), nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1::CreateControls() {
+  if (Button1 && check_run) return;
+  m_app.Initialize();
+  // Tab order follows creation order: Button1 first, then check_run.
+  Button1.emplace(Handle(), kButton1Id, kWide<balance::kButton1Caption>);
+  check_run.emplace(Handle(), kCheckRunId, kWide<balance::kCheckRunCaption>);
+  Button1->OnClick = [this] { Button1Click(); };
+  check_run->OnClick = [this] { check_runClick(); };
+  ApplyLayout();
 }
 
 void TForm1::FormCreate() {
@@ -157,6 +184,7 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::TrayIcon1DblClick() {
+  CreateControls();
   if (!m_placed) {
     RECT window{};
     ::GetWindowRect(Handle(), &window);
@@ -170,9 +198,9 @@ void TForm1::TrayIcon1DblClick() {
   ::SetForegroundWindow(Handle());
   // The check box takes the keys, so Space toggles it at once; WM_ACTIVATE
   // gives it the focus again should the activation come later.
-  m_focus = check_run.Handle();
+  m_focus = check_run->Handle();
   ::SetFocus(m_focus);
-  check_run.SetChecked(AutostartEntry(ExecutablePath()).IsOn());
+  check_run->SetChecked(AutostartEntry(ExecutablePath()).IsOn());
 }
 
 void TForm1::HideToTray() { ::ShowWindow(Handle(), SW_HIDE); }
@@ -189,7 +217,7 @@ void TForm1::FormClose(bool& closeAllowed) {
   HideToTray();
 }
 
-void TForm1::check_runClick() { AutostartEntry(ExecutablePath()).Set(check_run.Checked()); }
+void TForm1::check_runClick() { AutostartEntry(ExecutablePath()).Set(check_run->Checked()); }
 
 void TForm1::N1Click() { m_app.Terminate(); }
 
@@ -207,7 +235,8 @@ bool TForm1::HandleComponentMessage(UINT message, WPARAM wParam, LPARAM lParam, 
   if (TrayIcon1.HandleMessage(message, wParam, lParam)) return true;
   // The menu's: drawing and measuring its items, and its commands.
   if (AdvPopupMenu1.HandleMessage(Handle(), message, wParam, lParam, result)) return true;
-  if (message == WM_COMMAND) return Button1.HandleCommand(wParam) || check_run.HandleCommand(wParam);
+  if (message == WM_COMMAND)
+    return (Button1 && Button1->HandleCommand(wParam)) || (check_run && check_run->HandleCommand(wParam));
   if (message == WM_TIMER) return Timer1.HandleTimer(wParam);
   return false;
 }

@@ -18,6 +18,7 @@
 //   IdHTTP         the HTTP client that asks the balance server.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "balance/http_client.h"
@@ -90,6 +91,8 @@ class TForm1 : public Window {
   // the frame of that dpi.
   static SIZE OuterSizeForDpi(UINT dpi);
   void ApplyLayout();
+  // Makes the window's controls, once: when the window is first shown.
+  void CreateControls();
   void HideToTray();
 
   // HandleMessage's parts. True when the message was handled (result: its
@@ -109,8 +112,10 @@ class TForm1 : public Window {
   UniqueIcon m_trayIcon;
 
  public:
-  PushButton Button1;
-  CheckBox check_run;
+  // Made when the window is first shown (CreateControls); until then the
+  // program loads no control DLL.
+  std::optional<PushButton> Button1;
+  std::optional<CheckBox> check_run;
   TrayIcon TrayIcon1;
   Timer Timer1;
   PopupMenu AdvPopupMenu1;

@@ -2,12 +2,11 @@
 
 #include <commctrl.h>
 
+#include "shell/common_controls.h"
+
 namespace shell {
 
-void Application::Initialize() {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  ::InitCommonControlsEx(&controls);
-}
+void Application::Initialize() { InitializeCommonControls(ICC_STANDARD_CLASSES); }
 
 void Application::Terminate() { ::PostQuitMessage(0); }
 

@@ -10,7 +10,10 @@ namespace shell {
 // minimize event that reaches it from the main window.
 class Application {
  public:
-  // Loads the themed common controls (version 6, from the manifest).
+  // Loads the themed common controls (version 6, from the manifest). Called
+  // when the window makes its first control, not at start-up: a tray program
+  // whose window is seldom opened need not carry the controls' DLL all day
+  // (under Wine it is some 1.7 MiB of the process's private memory).
   void Initialize();
 
   std::function<void()> OnMinimize;

@@ -46,7 +46,7 @@ std::wstring WithSystemReason(const wchar_t* text, DWORD code) {
 
 void ThrowLastError(const wchar_t* text) { throw Error(WithSystemReason(text, ::GetLastError())); }
 
-Error::Error(const std::wstring& text) : std::runtime_error(Narrow(text)) {}
+Error::Error(const std::wstring& text) : balance::TextError(Narrow(text)) {}
 
 std::wstring Error::Text() const { return Widen(what()); }
 

@@ -3,14 +3,15 @@
 #include <windows.h>
 
 #include <exception>
-#include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "balance/text_error.h"
 
 namespace shell {
 
 // A failure with a text for the user. what() holds the text in UTF-8.
-class Error : public std::runtime_error {
+class Error : public balance::TextError {
  public:
   explicit Error(const std::wstring& text);
   std::wstring Text() const;

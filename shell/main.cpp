@@ -11,7 +11,6 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   shell::Application application;
-  application.Initialize();
   try {
     // Creating the window adds the tray icon, starts the timer and runs the
     // first check, so the first notice comes before anything else.
