@@ -59,6 +59,7 @@ TForm1::TForm1(Application& application, std::string host)
       m_app(application),
       m_host(std::move(host)),
       m_trayIcon(LoadTrayIcon()),
+      m_noticeBound(Handle(), kNoticeBoundTimerId, kNoticeBoundMs, false),
       // Tab order follows creation order: Button1 first, then check_run.
       Button1(Handle(), kButton1Id, kWide<balance::kButton1Caption>),
       check_run(Handle(), kCheckRunId, kWide<balance::kCheckRunCaption>),
@@ -143,7 +144,21 @@ void TForm1::Timer1Timer() {
   // The balloon's empty title, information type and time are the tray
   // icon's settings (shell/tray_icon.h); only the text changes.
   TrayIcon1.BalloonHint = AsWide(balance::BalloonText(notice));
-  TrayIcon1.ShowBalloonHint();
+  m_noticeShown = TrayIcon1.ShowBalloonHint();
+}
+
+void TForm1::EndAfterNotice() {
+  Timer1.SetEnabled(false);
+  TrayIcon1.OnDblClick = nullptr;
+  TrayIcon1.OnContextPopup = nullptr;
+  // No icon, or a shell that did not take the balloon: nothing is on screen.
+  if (!m_noticeShown) {
+    m_app.Terminate();
+    return;
+  }
+  TrayIcon1.OnBalloonGone = [this] { m_app.Terminate(); };
+  m_noticeBound.OnTimer = [this] { m_app.Terminate(); };
+  m_noticeBound.SetEnabled(true);
 }
 
 void TForm1::TrayIcon1DblClick() {
@@ -198,7 +213,7 @@ bool TForm1::HandleComponentMessage(UINT message, WPARAM wParam, LPARAM lParam, 
   // The menu's: drawing and measuring its items, and its commands.
   if (AdvPopupMenu1.HandleMessage(Handle(), message, wParam, lParam, result)) return true;
   if (message == WM_COMMAND) return Button1.HandleCommand(wParam) || check_run.HandleCommand(wParam);
-  if (message == WM_TIMER) return Timer1.HandleTimer(wParam);
+  if (message == WM_TIMER) return Timer1.HandleTimer(wParam) || m_noticeBound.HandleTimer(wParam);
   return false;
 }
 
