@@ -156,8 +156,11 @@ void TForm1::EndAfterNotice() {
     m_app.Terminate();
     return;
   }
-  TrayIcon1.OnBalloonGone = [this] { m_app.Terminate(); };
-  m_noticeBound.OnTimer = [this] { m_app.Terminate(); };
+  // The bound counts from here: the notice was asked for just before, at the
+  // end of the first check, and only the process list has been read since.
+  const auto end = [this] { m_app.Terminate(); };
+  TrayIcon1.OnBalloonGone = end;
+  m_noticeBound.OnTimer = end;
   m_noticeBound.SetEnabled(true);
 }
 

@@ -45,8 +45,6 @@ bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self)
   return false;
 }
 
-const ProcessQueries kSystemProcessQueries{::OpenProcess, ::GetExitCodeProcess, ::GetProcessTimes};
-
 std::optional<balance::RunningCopy> CopyOfProcess(std::uint32_t processId, const ProcessQueries& system) noexcept {
   balance::RunningCopy copy{0, processId};
   // The limited right is all that GetExitCodeProcess and GetProcessTimes

@@ -31,13 +31,13 @@ struct ProcessQueries {
   decltype(&::GetExitCodeProcess) exitCode;
   decltype(&::GetProcessTimes) times;
 };
-extern const ProcessQueries kSystemProcessQueries;
 
 // A process as the one-copy rule sees it: its id and its creation time
 // (GetProcessTimes, in 100 ns units since 1601), or a start time of 0 when
 // the process cannot be opened or read, as another user's process cannot.
 // Nothing when the process has ended (it may have since the list was read).
 std::optional<balance::RunningCopy> CopyOfProcess(std::uint32_t processId,
-                                                  const ProcessQueries& system = kSystemProcessQueries) noexcept;
+                                                  const ProcessQueries& system = {::OpenProcess, ::GetExitCodeProcess,
+                                                                                  ::GetProcessTimes}) noexcept;
 
 }  // namespace shell
