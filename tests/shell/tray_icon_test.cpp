@@ -234,8 +234,10 @@ TEST_F(OwnerWindow, TheOldestModeOpensTheMenuWhereTheClickWas) {
 }
 
 TEST_F(OwnerWindow, TheShellsReportThatTheBalloonIsGoneIsPassedOn) {
-  // A copy that ends after its notice waits for these: the balloon timed out
-  // or was closed, clicked, or hidden.
+  // A copy that ends after its notice waits for these (Wine's shell sends
+  // none). NIN_BALLOONHIDE: "Sent when the balloon disappears ... not sent if
+  // the balloon is dismissed because of a timeout or if the user clicks the
+  // mouse": those two have their own events, so all three are needed.
   FakeShell shell;
   TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall());
   ASSERT_TRUE(icon.Version4());
