@@ -82,6 +82,7 @@ TForm1::TForm1(Application& application, std::string host)
       m_app(application),
       m_host(std::move(host)),
       m_trayIcon(LoadTrayIcon(::GetModuleHandleW(nullptr))),
+      m_noticeBound(Handle(), kNoticeBoundTimerId, kNoticeBoundMs, false),
       TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, m_trayIcon.Get(), kWide<balance::kTrayHint>),
       Timer1(Handle(), kTimer1Id, static_cast<UINT>(balance::kCheckPeriod.count())),
       AdvPopupMenu1({
@@ -180,7 +181,24 @@ void TForm1::Timer1Timer() {
   // The balloon's empty title, information type and time are the tray
   // icon's settings (shell/tray_icon.h); only the text changes.
   TrayIcon1.BalloonHint = AsWide(balance::BalloonText(notice));
-  TrayIcon1.ShowBalloonHint();
+  m_noticeShown = TrayIcon1.ShowBalloonHint();
+}
+
+void TForm1::EndAfterNotice() {
+  Timer1.SetEnabled(false);
+  TrayIcon1.OnDblClick = nullptr;
+  TrayIcon1.OnContextPopup = nullptr;
+  // No icon, or a shell that did not take the balloon: nothing is on screen.
+  if (!m_noticeShown) {
+    m_app.Terminate();
+    return;
+  }
+  // The bound counts from here: the notice was asked for just before, at the
+  // end of the first check, and only the process list has been read since.
+  const auto end = [this] { m_app.Terminate(); };
+  TrayIcon1.OnBalloonGone = end;
+  m_noticeBound.OnTimer = end;
+  m_noticeBound.SetEnabled(true);
 }
 
 void TForm1::TrayIcon1DblClick() {
@@ -237,7 +255,7 @@ bool TForm1::HandleComponentMessage(UINT message, WPARAM wParam, LPARAM lParam, 
   if (AdvPopupMenu1.HandleMessage(Handle(), message, wParam, lParam, result)) return true;
   if (message == WM_COMMAND)
     return (Button1 && Button1->HandleCommand(wParam)) || (check_run && check_run->HandleCommand(wParam));
-  if (message == WM_TIMER) return Timer1.HandleTimer(wParam);
+  if (message == WM_TIMER) return Timer1.HandleTimer(wParam) || m_noticeBound.HandleTimer(wParam);
   return false;
 }
 

@@ -22,6 +22,7 @@
 #include <string>
 
 #include "balance/http_client.h"
+#include "balance/program_values.h"
 #include "shell/application.h"
 #include "shell/popup_menu.h"
 #include "shell/tray_icon.h"
@@ -62,6 +63,12 @@ class TForm1 : public Window {
   // earlier). Counting alone would end both of two copies started together.
   bool processExists(const std::wstring& exeFileName);
 
+  // For a copy that ends because another runs: the message loop ends once
+  // this copy's notice has been seen (deleting the icon would take the
+  // balloon with it), at once when there is no notice on screen to wait
+  // for. Until then no further check runs and the icon opens nothing.
+  void EndAfterNotice();
+
   // Handlers.
   void FormCreate();
   void FormClose(bool& closeAllowed);
@@ -82,6 +89,15 @@ class TForm1 : public Window {
   static constexpr UINT kTrayIconId = 1;
   static constexpr UINT_PTR kTimer1Id = 1;
   static constexpr UINT_PTR kTrayRetryTimerId = 2;
+  static constexpr UINT_PTR kNoticeBoundTimerId = 3;
+  // How long an ending copy waits at most for the shell to report its
+  // notice gone. The notice asks for 5 s; the shell shows one balloon at a
+  // time, so it may wait behind the running copy's own notice of two copies
+  // started together (another 5 s); and a shell may show it late (Wine's,
+  // about 2 s after it is asked for). Waiting longer keeps a second icon in
+  // the tray for a notice that is no longer there.
+  static constexpr UINT kNoticeBoundMs = 2 * static_cast<UINT>(balance::kNoticeTime.count()) + 2000;
+  static_assert(kNoticeBoundMs <= 15000);
   // Clear of the control ids and of IDOK and IDCANCEL, which IsDialogMessage
   // sends on Enter and Esc.
   static constexpr UINT kN4 = 204, kN2 = 202, kN1 = 201;
@@ -110,6 +126,10 @@ class TForm1 : public Window {
   HWND m_focus = nullptr;
   UniqueFont m_font;
   UniqueIcon m_trayIcon;
+  // Whether the shell took the last notice.
+  bool m_noticeShown = false;
+  // Ends an ending copy whose notice the shell never reports gone.
+  Timer m_noticeBound;
 
  public:
   // Made when the window is first shown (CreateControls); until then the

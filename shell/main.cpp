@@ -16,12 +16,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // first check, so the first notice comes before anything else.
     shell::TForm1 Form1(application, std::string(balance::ConfiguredBalanceHost()));
     const std::wstring fileName(shell::ProgramFileName(shell::ExecutablePath()));
-    if (Form1.processExists(fileName)) {
-      // Another copy runs: this one has shown its notice and ends; leaving
-      // the block takes its icon away.
-      application.Terminate();
-      return 0;
-    }
+    // Another copy runs: this one ends once its notice has been seen;
+    // leaving the block takes its icon away.
+    if (Form1.processExists(fileName)) Form1.EndAfterNotice();
     application.Run(Form1.Handle());
   } catch (const std::exception& error) {
     shell::ShowErrorBox(nullptr, error);

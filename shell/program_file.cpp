@@ -45,22 +45,31 @@ bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self)
   return false;
 }
 
-std::optional<balance::RunningCopy> CopyOfProcess(std::uint32_t processId) noexcept {
+std::optional<balance::RunningCopy> CopyOfProcess(std::uint32_t processId, const ProcessQueries& system) noexcept {
   balance::RunningCopy copy{0, processId};
-  // The limited right is all that GetProcessTimes needs, and the most that a
-  // process of another user or of higher integrity is likely to grant.
-  const UniqueKernelHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-  // No such process: it ended after the process list was read. A copy that
-  // saw the other copy of a simultaneous start end would otherwise count it
-  // as earlier and end too.
-  if (!process && ::GetLastError() == ERROR_INVALID_PARAMETER) return std::nullopt;
+  // The limited right is all that GetExitCodeProcess and GetProcessTimes
+  // need, and the most that a process of another user or of higher
+  // integrity is likely to grant.
+  const UniqueKernelHandle process(system.open(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  if (!process) {
+    // No such process: it ended after the process list was read. A copy
+    // that saw the other copy of a simultaneous start end would otherwise
+    // count it as earlier and end too.
+    if (::GetLastError() == ERROR_INVALID_PARAMETER) return std::nullopt;
+    // Not ours to open: it counts as started before.
+    return copy;
+  }
+  // A process that has ended has its exit code, though it stays listed while
+  // the system tears it down or a handle to it is open. Its exit time
+  // cannot tell: it is undefined while the process runs. (A process that
+  // ended with the code STILL_ACTIVE counts as running; this program never
+  // ends with it.) A code that cannot be read counts as running.
+  DWORD exitCode = STILL_ACTIVE;
+  if (system.exitCode(process.Get(), &exitCode) && exitCode != STILL_ACTIVE) return std::nullopt;
   // Filled in by GetProcessTimes, and read only when it succeeds.
   FILETIME created, exited, kernel, user;
-  if (process && ::GetProcessTimes(process.Get(), &created, &exited, &kernel, &user)) {
-    // An exit time: ended, though still listed while the system tears it down.
-    if (exited.dwLowDateTime | exited.dwHighDateTime) return std::nullopt;
+  if (system.times(process.Get(), &created, &exited, &kernel, &user))
     copy.startTime = (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
-  }
   return copy;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,10 +24,20 @@ std::wstring ExecutablePath();
 // by its id, does not count). False when the process list cannot be read.
 bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self);
 
+// The system's calls that CopyOfProcess makes; tests put their own in their
+// place, to give answers a test process cannot bring about.
+struct ProcessQueries {
+  decltype(&::OpenProcess) open;
+  decltype(&::GetExitCodeProcess) exitCode;
+  decltype(&::GetProcessTimes) times;
+};
+
 // A process as the one-copy rule sees it: its id and its creation time
 // (GetProcessTimes, in 100 ns units since 1601), or a start time of 0 when
 // the process cannot be opened or read, as another user's process cannot.
 // Nothing when the process has ended (it may have since the list was read).
-std::optional<balance::RunningCopy> CopyOfProcess(std::uint32_t processId) noexcept;
+std::optional<balance::RunningCopy> CopyOfProcess(std::uint32_t processId,
+                                                  const ProcessQueries& system = {::OpenProcess, ::GetExitCodeProcess,
+                                                                                  ::GetProcessTimes}) noexcept;
 
 }  // namespace shell

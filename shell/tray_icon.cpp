@@ -108,7 +108,7 @@ void TrayIcon::SetVisible(bool visible) {
   if (!visible) Remove();
 }
 
-void TrayIcon::ShowBalloonHint() {
+bool TrayIcon::ShowBalloonHint() {
   NOTIFYICONDATAW data = Data(NIF_INFO);
   CopyCut(data.szInfo, BalloonHint);
   CopyCut(data.szInfoTitle, BalloonTitle);
@@ -116,7 +116,7 @@ void TrayIcon::ShowBalloonHint() {
   data.uTimeout = BalloonTimeout;
   // An icon that is not in the notification area shows nothing; the notice is
   // lost without a report.
-  m_shell(NIM_MODIFY, data);
+  return m_added && m_shell(NIM_MODIFY, data);
 }
 
 bool TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -153,6 +153,11 @@ bool TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:  // right-click, Shift+F10 or the context-menu key
     case NIN_KEYSELECT:   // Enter or Space on the icon
       if (OnContextPopup) OnContextPopup(at);
+      break;
+    case NIN_BALLOONTIMEOUT:
+    case NIN_BALLOONHIDE:
+    case NIN_BALLOONUSERCLICK:
+      if (OnBalloonGone) OnBalloonGone();
       break;
     // NIN_SELECT (a single left click) does nothing, as the click did before.
     default: break;

@@ -55,7 +55,13 @@ class TrayIcon {
   std::wstring BalloonTitle;
   DWORD BalloonFlags = NIIF_INFO;
   UINT BalloonTimeout = static_cast<UINT>(balance::kNoticeTime.count());
-  void ShowBalloonHint();
+  // True when the shell took the balloon (it cannot while the icon is not in
+  // the notification area).
+  bool ShowBalloonHint();
+  // The shell reports the balloon gone: its time ran out or the user closed
+  // it (NIN_BALLOONTIMEOUT), clicked it (NIN_BALLOONUSERCLICK), or it was
+  // hidden for another reason (NIN_BALLOONHIDE).
+  std::function<void()> OnBalloonGone;
 
   // Double-click with any button.
   std::function<void()> OnDblClick;

@@ -21,10 +21,10 @@
 //   shell_probe dialogs               caption and texts of visible message boxes
 //   shell_probe end-session           tells the settings window that the user
 //                                     logs off, as Windows does
-//   shell_probe tray-event EVENT X Y  posts the settings window the icon's callback
-//                                     as a version-4 shell sends it: EVENT
-//                                     contextmenu, keyselect or select, at the
-//                                     screen point X,Y
+//   shell_probe tray-event EVENT X Y  posts every settings window its icon's
+//                                     callback as a version-4 shell sends it:
+//                                     EVENT contextmenu, keyselect, select or
+//                                     balloontimeout, at the screen point X,Y
 //   shell_probe foreground            class of the foreground window, and the
 //                                     class and text of the window with the focus
 //
@@ -299,8 +299,6 @@ int ToForm(const std::wstring& command, int x, int y) {
 }
 
 int TrayEvent(const std::wstring& name, int x, int y) {
-  const HWND form = FindWindowW(L"TForm1", nullptr);
-  if (!form) return 1;
   // The program's callback message (WM_APP + 1); version 4 puts the event
   // and the icon's id in lParam, the point in wParam.
   constexpr UINT kCallbackMessage = WM_APP + 1;
@@ -308,8 +306,13 @@ int TrayEvent(const std::wstring& name, int x, int y) {
   if (name == L"contextmenu") event = WM_CONTEXTMENU;
   else if (name == L"keyselect") event = NIN_KEYSELECT;
   else if (name == L"select") event = NIN_SELECT;
+  else if (name == L"balloontimeout") event = NIN_BALLOONTIMEOUT;
   else return 2;
-  return PostMessageW(form, kCallbackMessage, MAKEWPARAM(x, y), MAKELPARAM(event, kTrayIconId)) ? 0 : 1;
+  // Every copy's settings window, each with its own icon of that id.
+  int posted = 0;
+  for (HWND form = nullptr; (form = FindWindowExW(nullptr, form, L"TForm1", nullptr));)
+    posted += PostMessageW(form, kCallbackMessage, MAKEWPARAM(x, y), MAKELPARAM(event, kTrayIconId)) ? 1 : 0;
+  return posted ? 0 : 1;
 }
 
 int Foreground() {

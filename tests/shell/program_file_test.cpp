@@ -70,6 +70,75 @@ TEST(CopyOfProcess, ReadsTheCreationTimeOfAProcessThatRuns) {
   EXPECT_FALSE(CopyOfProcess(0).has_value());
 }
 
+// What the system's calls answer about one process, for CopyOfProcess.
+struct FakeProcess {
+  DWORD openError = 0;  // the error of OpenProcess; 0: it opens
+  std::optional<DWORD> exitCode;
+  bool timesRead = true;
+  FILETIME exited{};  // what GetProcessTimes gives as the exit time
+};
+constexpr FILETIME kCreated{0x89ABCDEF, 0x01DB2345};
+FakeProcess g_process;
+DWORD g_accessAsked = 0;
+
+HANDLE WINAPI FakeOpen(DWORD access, BOOL, DWORD) {
+  g_accessAsked = access;
+  if (g_process.openError) {
+    SetLastError(g_process.openError);
+    return nullptr;
+  }
+  // A real handle, since CopyOfProcess closes it.
+  return OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentProcessId());
+}
+BOOL WINAPI FakeExitCode(HANDLE, LPDWORD code) {
+  if (!g_process.exitCode) return FALSE;
+  *code = *g_process.exitCode;
+  return TRUE;
+}
+BOOL WINAPI FakeTimes(HANDLE, LPFILETIME created, LPFILETIME exited, LPFILETIME, LPFILETIME) {
+  if (!g_process.timesRead) return FALSE;
+  *created = kCreated;
+  *exited = g_process.exited;
+  return TRUE;
+}
+
+TEST(CopyOfProcess, DecidesRunningFromTheExitCodeAndCountsWhatItCannotReadAsRunning) {
+  // GetProcessTimes: "If the process has not exited, the content of this
+  // structure is undefined" (the exit time). GetExitCodeProcess: "If the
+  // process has not terminated ... the status returned is STILL_ACTIVE".
+  constexpr FILETIME kUndefined{0x12345678, 0x01DB0000};
+  constexpr std::uint64_t kStart = (std::uint64_t{kCreated.dwHighDateTime} << 32) | kCreated.dwLowDateTime;
+  struct Case {
+    const char* what;
+    FakeProcess process;
+    std::optional<std::uint64_t> startTime;  // nothing: no copy
+  };
+  const Case cases[] = {
+      {"running, with something in its exit time", {0, STILL_ACTIVE, true, kUndefined}, kStart},
+      {"running, its exit time zero", {0, STILL_ACTIVE, true, {}}, kStart},
+      {"running, its times unreadable", {0, STILL_ACTIVE, false, {}}, 0},
+      {"its exit code unreadable", {0, std::nullopt, true, {}}, kStart},
+      {"ended with 0", {0, 0, true, kUndefined}, std::nullopt},
+      {"ended with an error, its times unreadable", {0, 1, false, {}}, std::nullopt},
+      {"another user's or an elevated one: not to be opened", {ERROR_ACCESS_DENIED, std::nullopt, false, {}}, 0},
+      {"gone since the process list was read", {ERROR_INVALID_PARAMETER, std::nullopt, false, {}}, std::nullopt},
+  };
+  const ProcessQueries fake{FakeOpen, FakeExitCode, FakeTimes};
+  for (const Case& c : cases) {
+    g_process = c.process;
+    g_accessAsked = 0;
+    const std::optional<balance::RunningCopy> copy = CopyOfProcess(4242, fake);
+    EXPECT_EQ(copy.has_value(), c.startTime.has_value()) << c.what;
+    if (copy && c.startTime) {
+      EXPECT_EQ(copy->startTime, *c.startTime) << c.what;
+      EXPECT_EQ(copy->processId, 4242u) << c.what;
+    }
+    // The one right that a process of another user or of higher integrity
+    // grants most readily; it is all that both reads need.
+    EXPECT_EQ(g_accessAsked, DWORD{PROCESS_QUERY_LIMITED_INFORMATION}) << c.what;
+  }
+}
+
 // Copies of a helper that sleeps, started under chosen file names.
 class ProcessCopies : public ::testing::Test {
  protected:

@@ -296,6 +296,58 @@ TEST_F(OwnerWindow, TheOldestModeOpensTheMenuWhereTheClickWas) {
   EXPECT_EQ(menus.size(), 1u);
 }
 
+TEST_F(OwnerWindow, TheShellsReportThatTheBalloonIsGoneIsPassedOn) {
+  // A copy that ends after its notice waits for these (Wine's shell sends
+  // none). NIN_BALLOONHIDE: "Sent when the balloon disappears ... not sent if
+  // the balloon is dismissed because of a timeout or if the user clicks the
+  // mouse": those two have their own events, so all three are needed.
+  FakeShell shell;
+  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall());
+  ASSERT_TRUE(icon.Version4());
+  int gone = 0;
+  icon.OnBalloonGone = [&] { ++gone; };
+  const auto send = [&](const Callback& c) {
+    return icon.HandleMessage(TrayIcon::kCallbackMessage, c.wParam(), c.lParam());
+  };
+  struct Case {
+    Callback callback;
+    int gone;  // OnBalloonGone calls it adds
+  };
+  const Case cases[] = {
+      {{NIN_BALLOONSHOW, 1000, 740}, 0},        // shown: not gone
+      {{NIN_BALLOONTIMEOUT, 1000, 740}, 1},     // its time ran out, or its close box
+      {{NIN_BALLOONUSERCLICK, 1000, 740}, 1},   // clicked
+      {{NIN_BALLOONHIDE, 1000, 740}, 1},        // hidden for another reason
+      {{NIN_BALLOONTIMEOUT, 1000, 740, 2}, 0},  // another icon's balloon
+      {{WM_MOUSEMOVE, 1000, 740}, 0},
+  };
+  for (const Case& c : cases) {
+    const int before = gone;
+    send(c.callback);
+    EXPECT_EQ(gone - before, c.gone) << "event " << c.callback.event << " of icon " << c.callback.id;
+  }
+  // The oldest mode: the id in wParam, the event in lParam.
+  shell.takesVersion4 = false;
+  icon.SetVisible(false);
+  icon.SetVisible(true);
+  ASSERT_FALSE(icon.Version4());
+  EXPECT_TRUE(icon.HandleMessage(TrayIcon::kCallbackMessage, 1, NIN_BALLOONTIMEOUT));
+  EXPECT_EQ(gone, 4);
+}
+
+TEST_F(OwnerWindow, ABalloonIsTakenOnlyWhileTheIconIsThere) {
+  FakeShell shell;
+  shell.addFailures = 1;  // no task bar yet
+  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall());
+  icon.BalloonHint = L"notice";
+  EXPECT_FALSE(icon.ShowBalloonHint());
+  icon.HandleMessage(WM_TIMER, kRetryTimer, 0);
+  ASSERT_TRUE(icon.Visible());
+  EXPECT_TRUE(icon.ShowBalloonHint());
+  shell.present = false;  // the shell lost the icon and has not said so yet
+  EXPECT_FALSE(icon.ShowBalloonHint());
+}
+
 TEST_F(OwnerWindow, TheKeyboardIsHandedBackToTheNotificationArea) {
   FakeShell shell;
   TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall());
