@@ -13,8 +13,11 @@
 
 namespace {
 
-// One argument quoted the way CommandLineToArgvW reads it back.
+// One argument as CommandLineToArgvW reads it back: quoted only when it must
+// be, since some programs read their own command line (a setup finds "/S"
+// only unquoted).
 std::wstring Quoted(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
   std::wstring quoted = L"\"";
   std::size_t backslashes = 0;
   for (wchar_t c : argument) {
