@@ -18,6 +18,8 @@
 //   shell_probe show-minimized        minimizes the settings window from outside
 //   shell_probe move X Y              moves the settings window, as the user would
 //   shell_probe check-autostart NAME  prints the Run value NAME, or "none"
+//   shell_probe registry KEY NAME     prints the value NAME of HKCU\KEY, or "none"
+//   shell_probe shortcut PATH         target, arguments and icon of a .lnk file
 //   shell_probe dialogs               caption and texts of visible message boxes
 //   shell_probe end-session           tells the settings window that the user
 //                                     logs off, as Windows does
@@ -32,8 +34,10 @@
 // written as \r and \n.
 #include <windows.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -325,10 +329,11 @@ int Foreground() {
   return 0;
 }
 
-int CheckAutostart(const std::wstring& name) {
+// Prints the value NAME of HKEY_CURRENT_USER\KEY as "type=T size=S DATA"
+// (a DWORD's DATA in decimal), or "none".
+int RegistryValue(const std::wstring& keyPath, const std::wstring& name) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_READ, &key) !=
-      ERROR_SUCCESS) {
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) {
     Print(L"none");
     return 0;
   }
@@ -338,12 +343,52 @@ int CheckAutostart(const std::wstring& name) {
   if (RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS) {
     wchar_t line[64];
     swprintf(line, 64, L"type=%lu size=%lu ", type, size);
-    Print(line + std::wstring(data));
+    if (type == REG_DWORD) {
+      DWORD number = 0;
+      std::memcpy(&number, data, sizeof number);
+      Print(line + std::to_wstring(number));
+    } else {
+      Print(line + std::wstring(data));
+    }
   } else {
     Print(L"none");
   }
   RegCloseKey(key);
   return 0;
+}
+
+int CheckAutostart(const std::wstring& name) {
+  return RegistryValue(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", name);
+}
+
+// Prints what the shortcut file PATH starts: "target T", "arguments A",
+// "icon I,N", read back through the shell's own reader.
+int Shortcut(const std::wstring& path) {
+  if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 1;
+  int result = 1;
+  IShellLinkW* link = nullptr;
+  IPersistFile* file = nullptr;
+  if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                 reinterpret_cast<void**>(&link))) &&
+      SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+      SUCCEEDED(file->Load(path.c_str(), STGM_READ))) {
+    wchar_t text[MAX_PATH * 2] = {};
+    int icon = 0;
+    // SLGP_RAWPATH: the path as stored, not resolved against what exists now.
+    link->GetPath(text, MAX_PATH * 2, nullptr, SLGP_RAWPATH);
+    Print(L"target " + std::wstring(text));
+    text[0] = L'\0';
+    link->GetArguments(text, MAX_PATH * 2);
+    Print(L"arguments " + std::wstring(text));
+    text[0] = L'\0';
+    link->GetIconLocation(text, MAX_PATH * 2, &icon);
+    Print(L"icon " + std::wstring(text) + L"," + std::to_wstring(icon));
+    result = 0;
+  }
+  if (file) file->Release();
+  if (link) link->Release();
+  CoUninitialize();
+  return result;
 }
 
 }  // namespace
@@ -359,6 +404,8 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"dialogs") return Dialogs();
   if (command == L"end-session") return EndSession();
   if (command == L"check-autostart" && argc == 3) return CheckAutostart(argv[2]);
+  if (command == L"registry" && argc == 4) return RegistryValue(argv[2], argv[3]);
+  if (command == L"shortcut" && argc == 3) return Shortcut(argv[2]);
   if (command == L"tray-event" && argc == 5) return TrayEvent(argv[2], _wtoi(argv[3]), _wtoi(argv[4]));
   if (command == L"foreground") return Foreground();
   if (command == L"move" && argc == 4) return ToForm(command, _wtoi(argv[2]), _wtoi(argv[3]));

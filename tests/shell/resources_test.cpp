@@ -25,7 +25,7 @@ std::wstring VersionString(const std::vector<BYTE>& info, const wchar_t* name) {
   return std::wstring(value, length > 0 ? length - 1 : 0);
 }
 
-TEST(Resources, VersionRecordSays1000AndNamesTheProgram) {
+TEST(Resources, VersionRecordCarriesTheProjectVersionAndNamesTheProgram) {
   const std::wstring path = ProgramPath();
   DWORD handle = 0;
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
@@ -35,12 +35,14 @@ TEST(Resources, VersionRecordSays1000AndNamesTheProgram) {
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
   ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-  EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwFileVersionLS, 0u);
-  EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
-  EXPECT_EQ(fixed->dwProductVersionLS, 0u);
-  EXPECT_EQ(VersionString(info, L"FileVersion"), L"1.0.0.0");
-  EXPECT_EQ(VersionString(info, L"ProductVersion"), L"1.0.0.0");
+  // The setups compare these numbers to refuse a downgrade; Explorer shows the texts.
+  const DWORD numbers[] = {BALANCE_VERSION_NUMBERS};
+  EXPECT_EQ(fixed->dwFileVersionMS, numbers[0] << 16 | numbers[1]);
+  EXPECT_EQ(fixed->dwFileVersionLS, numbers[2] << 16 | numbers[3]);
+  EXPECT_EQ(fixed->dwProductVersionMS, numbers[0] << 16 | numbers[1]);
+  EXPECT_EQ(fixed->dwProductVersionLS, numbers[2] << 16 | numbers[3]);
+  EXPECT_EQ(VersionString(info, L"FileVersion"), L"" BALANCE_VERSION);
+  EXPECT_EQ(VersionString(info, L"ProductVersion"), L"" BALANCE_VERSION);
   EXPECT_EQ(VersionString(info, L"ProductName"), L"Orvanta Баланс");
   // Windows shows the description as the process's name in Task Manager and
   // as the sender of every notice.
@@ -78,10 +80,10 @@ TEST_F(ProgramResources, ManifestAsksForWhatTheProgramNeeds) {
     EXPECT_NE(manifest.find(wanted), std::string::npos) << wanted;
     // The program's own identity names the processor it is built for.
 #if defined(_WIN64)
-  EXPECT_NE(manifest.find("name=\"Orvanta.Balance\" version=\"1.0.0.0\" processorArchitecture=\"amd64\""),
+  EXPECT_NE(manifest.find("name=\"Orvanta.Balance\" version=\"" BALANCE_VERSION "\" processorArchitecture=\"amd64\""),
             std::string::npos);
 #else
-  EXPECT_NE(manifest.find("name=\"Orvanta.Balance\" version=\"1.0.0.0\" processorArchitecture=\"x86\""),
+  EXPECT_NE(manifest.find("name=\"Orvanta.Balance\" version=\"" BALANCE_VERSION "\" processorArchitecture=\"x86\""),
             std::string::npos);
 #endif
 }
