@@ -138,6 +138,7 @@ FunctionEnd
 Function un.RemoveTemporaryCopyAfterExit
   Push $0
   Push $1
+  Push $R9
   ${GetParent} "$EXEDIR" $0
   ${GetFileName} "$EXEDIR" $1
   ${If} $0 == $TEMP
@@ -162,6 +163,7 @@ Function un.RemoveTemporaryCopyAfterExit
     ${EndIf}
   ${EndIf}
   ClearErrors
+  Pop $R9
   Pop $1
   Pop $0
 FunctionEnd
