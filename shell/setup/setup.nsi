@@ -54,6 +54,8 @@ BrandingText "${PRODUCT} ${VERSION}"
 
 !define MUI_ICON "${STAGE}\balance.ico"
 !define MUI_UNICON "${STAGE}\balance.ico"
+; A cancelled uninstall ends too: its copy in $TEMP is removed as well.
+!define MUI_CUSTOMFUNCTION_UNABORT un.AfterCancel
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_FUNCTION StartAfterInteractiveInstall
 !insertmacro MUI_PAGE_INSTFILES
@@ -107,6 +109,10 @@ Function ${UN}CloseRunningCopy
       ${If} $R4 <> 0
         MessageBox MB_OK|MB_ICONSTOP "Программа ${PRODUCT} не закрылась. Закройте её и повторите." /SD IDOK
         SetErrorLevel 4
+        ; Quit runs no callback: the uninstaller's copy is seen to here.
+        !if "${UN}" == "un."
+          Call un.RemoveTemporaryCopyAfterExit
+        !endif
         Quit
       ${EndIf}
       StrCpy $WasRunning 1
@@ -118,6 +124,50 @@ Function ${UN}CloseRunningCopy
   ${Loop}
 FunctionEnd
 !macroend
+; Run from the install folder, the uninstaller copies itself into a folder
+; $TEMP\~nsu*.tmp and runs on from there, so that it can remove its own file.
+; It asks Windows to delete that copy at the next restart only, which a user
+; without administrator rights may not be granted: the copy would stay in the
+; user's profile. So, as this copy ends, it starts a hidden command processor
+; that removes its folder once the copy has exited (a running program's file
+; cannot be deleted, so each try fails until then), trying about once a
+; second for at most a minute. The folder is this process's own $EXEDIR and
+; is removed only when it is a ~nsu*.tmp folder directly in $TEMP; an
+; uninstaller run in place (with _?=) removes nothing here.
+!define TEMP_COPY_TRIES 60
+Function un.RemoveTemporaryCopyAfterExit
+  Push $0
+  Push $1
+  Push $R9
+  ${GetParent} "$EXEDIR" $0
+  ${GetFileName} "$EXEDIR" $1
+  ${If} $0 == $TEMP
+  ${AndIf} $TEMP != ""
+    StrCpy $0 $1 4
+    StrCpy $1 $1 "" -4
+    ; No % in the path: the command processor would read it as a variable.
+    ClearErrors
+    ${WordFind} "$EXEDIR" "%" "E#" $R9
+    ${If} $0 == "~nsu"
+    ${AndIf} $1 == ".tmp"
+    ${AndIf} ${Errors}
+      ; The helper's working folder is $TEMP (ExecShell gives it $OUTDIR),
+      ; never the folder it removes. /d: no AutoRun commands; /v:off: "!"
+      ; in a path stays a character. Each try, while the folder is there:
+      ; wait a second (ping's two echoes, to this machine only), then remove
+      ; it; "A & B" after "if" runs both only when the condition holds. The
+      ; loop's body is one parenthesised "if" with a space before ")": the
+      ; shapes that Windows's and Wine's command processors read alike.
+      SetOutPath "$TEMP"
+      ExecShell "open" "$SYSDIR\cmd.exe" '/d /q /v:off /c for /l %i in (1,1,${TEMP_COPY_TRIES}) do (if exist "$EXEDIR" "$SYSDIR\ping.exe" -n 2 127.0.0.1 >nul 2>&1 & rd /s /q "$EXEDIR" >nul 2>&1 )' SW_HIDE
+    ${EndIf}
+  ${EndIf}
+  ClearErrors
+  Pop $R9
+  Pop $1
+  Pop $0
+FunctionEnd
+
 !insertmacro CLOSE_RUNNING_COPY ""
 !insertmacro CLOSE_RUNNING_COPY "un."
 
@@ -186,3 +236,17 @@ Section "Uninstall"
   ${EndIf}
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd
+
+Function un.onUninstSuccess
+  Call un.RemoveTemporaryCopyAfterExit
+FunctionEnd
+
+Function un.onUninstFailed
+  Call un.RemoveTemporaryCopyAfterExit
+FunctionEnd
+
+; The interface owns un.onUserAbort and calls this from it (see
+; MUI_CUSTOMFUNCTION_UNABORT).
+Function un.AfterCancel
+  Call un.RemoveTemporaryCopyAfterExit
+FunctionEnd
