@@ -5,7 +5,7 @@
 namespace linux_shell {
 namespace {
 
-// NotificationClosed's reasons, as the Desktop Notifications Specification
+// NotificationClosed's reasons, as freedesktop.org's notification standard
 // numbers them.
 constexpr std::uint32_t kClosedExpired = 1;
 
