@@ -46,23 +46,23 @@ struct MissingRow {
   const char* name;
 };
 
-const SingleByteRow kSingleByte[] = {
+constexpr SingleByteRow kSingleByte[] = {
 #define WINDOWS_SINGLE_BYTE(page, name, units) {page, name, units},
 #include "balance/windows_code_pages.inc"
 };
-const DoubleByteRow kDoubleByte[] = {
+constexpr DoubleByteRow kDoubleByte[] = {
 #define WINDOWS_DOUBLE_BYTE(page, name, defaultUnit, leadRanges, units) {page, name, defaultUnit, leadRanges, units},
 #include "balance/windows_code_pages.inc"
 };
-const PrivateUseRow kPrivateUse[] = {
+constexpr PrivateUseRow kPrivateUse[] = {
 #define WINDOWS_PRIVATE_USE(page, name, firstPair, lastPair, firstUnit) {page, name, firstPair, lastPair, firstUnit},
 #include "balance/windows_code_pages.inc"
 };
-const SequenceRow kSequences[] = {
+constexpr SequenceRow kSequences[] = {
 #define WINDOWS_SEQUENCE(page, name, bytes, units) {page, name, bytes, units},
 #include "tests/balance/windows_decoding_cases.inc"
 };
-const MissingRow kMissing[] = {
+constexpr MissingRow kMissing[] = {
 #define WINDOWS_NO_CODE_PAGE(page, name) {page, name},
 #include "tests/balance/windows_decoding_cases.inc"
 };
