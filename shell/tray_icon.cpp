@@ -69,6 +69,7 @@ void TrayIcon::Add() {
   // Under version 4 the shell hides the standard tooltip unless the icon's
   // data asks for it with NIF_SHOWTIP; every add and the modify below carry it.
   NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP);
+  m_noticeKept = false;
   data.uCallbackMessage = kCallbackMessage;
   data.hIcon = m_icon;
   CopyCut(data.szTip, m_hint);
@@ -101,6 +102,7 @@ void TrayIcon::Remove() {
   NOTIFYICONDATAW data = Data(0);
   m_shell(NIM_DELETE, data);
   m_added = false;
+  m_noticeKept = false;
 }
 
 void TrayIcon::SetVisible(bool visible) {
@@ -109,6 +111,15 @@ void TrayIcon::SetVisible(bool visible) {
 }
 
 bool TrayIcon::ShowBalloonHint() {
+  // Windows 10 keeps every balloon in its Notification Center "until
+  // dismissed" (Shell_NotifyIcon): one a check, all but the newest out of
+  // date. "To remove the balloon notification from the UI, either delete the
+  // icon (with NIM_DELETE) or set ... szInfo to an empty string"
+  // (NOTIFYICONDATA): the icon is deleted and added again, which leaves the
+  // shell nothing of the old notice to keep (docs/windows.md says why this
+  // way). Windows 7, 8.1 and 11 keep none; there the new notice only
+  // replaces one still on screen.
+  if (m_noticeKept) Add();
   NOTIFYICONDATAW data = Data(NIF_INFO);
   CopyCut(data.szInfo, BalloonHint);
   CopyCut(data.szInfoTitle, BalloonTitle);
@@ -116,7 +127,8 @@ bool TrayIcon::ShowBalloonHint() {
   data.uTimeout = BalloonTimeout;
   // An icon that is not in the notification area shows nothing; the notice is
   // lost without a report.
-  return m_added && m_shell(NIM_MODIFY, data);
+  m_noticeKept = m_added && m_shell(NIM_MODIFY, data);
+  return m_noticeKept;
 }
 
 bool TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -50,7 +50,8 @@ class TrayIcon {
   void SetVisible(bool visible);
 
   // Balloon settings; ShowBalloonHint asks the shell for one balloon with
-  // them. The text is cut to the balloon's limit by the caller.
+  // them. The text is cut to the balloon's limit by the caller. A notice the
+  // shell took before is removed first, with the icon (see ShowBalloonHint).
   std::wstring BalloonHint;
   std::wstring BalloonTitle;
   DWORD BalloonFlags = NIIF_INFO;
@@ -100,6 +101,9 @@ class TrayIcon {
   UINT m_taskbarCreated;
   bool m_added = false;
   bool m_version4 = false;
+  // The shell took a notice since the icon was last added: Windows 10 may
+  // still keep it in its Notification Center.
+  bool m_noticeKept = false;
 };
 
 }  // namespace shell

@@ -39,11 +39,15 @@ struct FakeShell {
     UINT flags;
     std::wstring tip;
     HICON icon;
+    std::wstring info, infoTitle;  // the balloon's text and title
+    DWORD infoFlags;
+    UINT timeout;
   };
   std::vector<Recorded> calls;
 
   bool Call(DWORD message, NOTIFYICONDATAW& data) {
-    calls.push_back({message, data.uFlags, data.szTip, data.hIcon});
+    calls.push_back(
+        {message, data.uFlags, data.szTip, data.hIcon, data.szInfo, data.szInfoTitle, data.dwInfoFlags, data.uTimeout});
     switch (message) {
       case NIM_SETVERSION:
         if (!present || !takesVersion4 || data.uVersion != NOTIFYICON_VERSION_4) return false;
@@ -344,8 +348,60 @@ TEST_F(OwnerWindow, ABalloonIsTakenOnlyWhileTheIconIsThere) {
   icon.HandleMessage(WM_TIMER, kRetryTimer, 0);
   ASSERT_TRUE(icon.Visible());
   EXPECT_TRUE(icon.ShowBalloonHint());
-  shell.present = false;  // the shell lost the icon and has not said so yet
+  // The shell lost the icon and has not said so yet, and takes no new one:
+  // the add before the next notice fails, and the notice is lost.
+  shell.present = false;
+  shell.addFailures = 1;
   EXPECT_FALSE(icon.ShowBalloonHint());
+  EXPECT_FALSE(icon.Visible());
+}
+
+// The messages of the shell calls from `from` on.
+std::vector<DWORD> MessagesFrom(const FakeShell& shell, std::size_t from) {
+  std::vector<DWORD> messages;
+  for (std::size_t i = from; i < shell.calls.size(); ++i) messages.push_back(shell.calls[i].message);
+  return messages;
+}
+
+TEST_F(OwnerWindow, EachNoticeFirstRemovesThePreviousOneWithTheIcon) {
+  // Windows 10 shows balloons as banners "which then stay in the
+  // Notification Center until dismissed" (Shell_NotifyIcon): a check every
+  // 15 minutes would leave 96 a day. "To remove the balloon notification
+  // from the UI, either delete the icon (with NIM_DELETE) or ..."
+  // (NOTIFYICONDATA). Wine has no notification center: this order of calls
+  // is all there is to see of it here.
+  FakeShell shell;
+  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall());
+  const auto notice = [&](const wchar_t* text) {
+    const std::size_t from = shell.calls.size();
+    icon.BalloonHint = text;
+    EXPECT_TRUE(icon.ShowBalloonHint()) << "notice " << testing::PrintToString(std::wstring(text));
+    return MessagesFrom(shell, from);
+  };
+  using Calls = std::vector<DWORD>;
+  // Nothing to remove before the first one.
+  EXPECT_EQ(notice(L"first"), (Calls{NIM_MODIFY}));
+  // Then the icon goes with the notice it holds and comes back (its
+  // version asked for again) before the next one; a repeated text too.
+  const Calls replaced{NIM_DELETE, NIM_ADD, NIM_SETVERSION, NIM_MODIFY};
+  EXPECT_EQ(notice(L"second"), replaced);
+  EXPECT_EQ(notice(L"second"), replaced);
+  // The notice itself is as before: its text, no title, the information
+  // icon, 5000 ms.
+  const auto& shown = shell.calls.back();
+  EXPECT_EQ(shown.flags, static_cast<UINT>(NIF_INFO));
+  EXPECT_EQ(shown.info, L"second");
+  EXPECT_EQ(shown.infoTitle, L"");
+  EXPECT_EQ(shown.infoFlags, static_cast<DWORD>(NIIF_INFO));
+  EXPECT_EQ(shown.timeout, 5000u);
+  EXPECT_TRUE(shell.present);
+  EXPECT_TRUE(icon.Visible());
+
+  // An icon added again since (a new task bar) holds no notice: nothing more
+  // to remove.
+  shell.present = false;
+  icon.HandleMessage(RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_EQ(notice(L"third"), (Calls{NIM_MODIFY}));
 }
 
 TEST_F(OwnerWindow, TheKeyboardIsHandedBackToTheNotificationArea) {
