@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "balance/text_cut.h"
+#include "shell/win_handles.h"
 
 namespace shell {
 namespace {
@@ -25,8 +26,18 @@ bool TrayIcon::AllowFromShell(HWND window, UINT message) {
   return ::ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr) != FALSE;
 }
 
+bool TrayIcon::RunsElevated() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  const UniqueKernelHandle owned(token);
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  return ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+         elevation.TokenIsElevated != 0;
+}
+
 TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell,
-                   MessageFilter allow)
+                   MessageFilter allow, ElevationQuery elevated)
     : m_owner(owner),
       m_id(id),
       m_retry(owner, retryTimerId, kRetryPeriodMs, false),
@@ -47,10 +58,15 @@ TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::
   // user-interface privilege isolation drops messages from a lower level
   // unless the window lets them through. The icon's clicks, keys and menu
   // all arrive as the callback message; nothing else of the shell's needs
-  // letting through. Should the call fail, the icon works as before for a
-  // program that is not elevated.
-  allow(owner, kCallbackMessage);
-  if (m_taskbarCreated != 0) allow(owner, m_taskbarCreated);
+  // letting through. MSGFLT_ALLOW lets them through "regardless of the
+  // source of the message" (ChangeWindowMessageFilterEx), from every lower
+  // process, so only an elevated program asks: one at the user's level gets
+  // the shell's messages without it. Should a call fail (or the token not
+  // be read), the icon works as before for a program that is not elevated.
+  if (elevated()) {
+    allow(owner, kCallbackMessage);
+    if (m_taskbarCreated != 0) allow(owner, m_taskbarCreated);
+  }
   Add();
 }
 

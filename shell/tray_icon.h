@@ -35,10 +35,14 @@ class TrayIcon {
   // (ChangeWindowMessageFilterEx); tests put their own in its place.
   using MessageFilter = bool (*)(HWND window, UINT message);
   static bool AllowFromShell(HWND window, UINT message);
+  // Whether this process runs elevated, above the shell (its token's
+  // TokenElevation); tests put their own in its place.
+  using ElevationQuery = bool (*)();
+  static bool RunsElevated();
 
   // retryTimerId: a timer id of the owner's that nothing else uses.
   TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell = CallShell,
-           MessageFilter allow = AllowFromShell);
+           MessageFilter allow = AllowFromShell, ElevationQuery elevated = RunsElevated);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
   ~TrayIcon();

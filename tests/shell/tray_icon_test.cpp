@@ -203,21 +203,32 @@ bool RecordAllowed(HWND window, UINT message) {
   return true;
 }
 
-TEST_F(OwnerWindow, TheShellsMessagesPassToAnElevatedOwner) {
+TEST_F(OwnerWindow, TheShellsMessagesPassToTheOwnerOnlyWhenElevated) {
   // User-interface privilege isolation keeps messages above WM_USER from a
   // process of lower integrity (the shell) away from an elevated program's
   // window; MSGFLT_ALLOW "enables the message to be received by hWnd,
   // regardless of the source of the message, even it comes from a lower
-  // privileged process" (ChangeWindowMessageFilterEx). Wine has no such
-  // isolation: without the call every test there still passes.
-  allowedMessages.clear();
-  FakeShell shell;
-  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall(), RecordAllowed);
-  std::vector<std::pair<HWND, UINT>> expected = {{m_owner, TrayIcon::kCallbackMessage},
-                                                 {m_owner, RegisterWindowMessageW(L"TaskbarCreated")}};
-  std::sort(expected.begin(), expected.end());
-  std::sort(allowedMessages.begin(), allowedMessages.end());
-  EXPECT_EQ(allowedMessages, expected);
+  // privileged process" (ChangeWindowMessageFilterEx): every lower process,
+  // so a program at the user's level, which gets the shell's messages
+  // anyway, lets nothing through. Wine has no such isolation: without the
+  // call, or with it always, every other test there still passes.
+  const std::vector<std::pair<HWND, UINT>> both = {{m_owner, TrayIcon::kCallbackMessage},
+                                                   {m_owner, RegisterWindowMessageW(L"TaskbarCreated")}};
+  struct Case {
+    TrayIcon::ElevationQuery elevated;
+    std::vector<std::pair<HWND, UINT>> allowed;
+  };
+  const Case cases[] = {{[] { return true; }, both}, {[] { return false; }, {}}};
+  for (const Case& c : cases) {
+    allowedMessages.clear();
+    FakeShell shell;
+    TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall(), RecordAllowed, c.elevated);
+    std::sort(allowedMessages.begin(), allowedMessages.end());
+    auto expected = c.allowed;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(allowedMessages, expected) << (c.elevated() ? "elevated" : "not elevated");
+    EXPECT_TRUE(icon.Visible());
+  }
   // The call the program makes is one this system takes.
   EXPECT_TRUE(TrayIcon::AllowFromShell(m_owner, TrayIcon::kCallbackMessage));
 }
