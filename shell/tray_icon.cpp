@@ -6,7 +6,7 @@
 #include <cwchar>
 
 #include "balance/text_cut.h"
-#include "shell/win_handles.h"
+#include "shell/newer_windows.h"
 
 namespace shell {
 namespace {
@@ -36,12 +36,15 @@ bool TrayIcon::RunsElevated() {
          elevation.TokenIsElevated != 0;
 }
 
-TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell,
-                   MessageFilter allow, ElevationQuery elevated)
+int TrayIcon::NotificationAreaIconSize() { return SmallIconSizeForDpi(TaskbarDpi()); }
+
+TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, IconLoader icon, std::wstring hint, ShellCall shell,
+                   MessageFilter allow, ElevationQuery elevated, IconSizeQuery iconSize)
     : m_owner(owner),
       m_id(id),
       m_retry(owner, retryTimerId, kRetryPeriodMs, false),
-      m_icon(icon),
+      m_load(std::move(icon)),
+      m_iconSize(iconSize),
       m_hint(std::move(hint)),
       m_shell(std::move(shell)),
       // Explorer broadcasts this message when it (re)creates the task bar;
@@ -67,7 +70,25 @@ TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::
     allow(owner, kCallbackMessage);
     if (m_taskbarCreated != 0) allow(owner, m_taskbarCreated);
   }
+  UniqueIcon none;
+  FitIcon(none);
   Add();
+}
+
+bool TrayIcon::FitIcon(UniqueIcon& replaced) {
+  // Loaded at start-up for the size of then, the icon would stay at it
+  // after the user changes the scale or moves the task bar to a monitor of
+  // another dpi, and the shell would scale it, blurred.
+  if (!m_load) return false;
+  const int size = m_iconSize();
+  if (size == m_loadedSize) return false;
+  UniqueIcon icon(m_load(size));
+  // Should the loading fail, the icon of the old size is better than none.
+  if (!icon) return false;
+  replaced = std::move(m_icon);
+  m_icon = std::move(icon);
+  m_loadedSize = size;
+  return true;
 }
 
 TrayIcon::~TrayIcon() { Remove(); }
@@ -87,7 +108,7 @@ void TrayIcon::Add() {
   NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP);
   m_noticeKept = false;
   data.uCallbackMessage = kCallbackMessage;
-  data.hIcon = m_icon;
+  data.hIcon = m_icon.Get();
   CopyCut(data.szTip, m_hint);
   // A stale entry of ours (after the shell came back, or from an add that
   // timed out but went through) is replaced, not doubled.
@@ -148,9 +169,19 @@ bool TrayIcon::ShowBalloonHint() {
 }
 
 bool TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  UniqueIcon replaced;
   if (message == m_taskbarCreated && m_taskbarCreated != 0) {
+    FitIcon(replaced);
     Add();
     return true;
+  }
+  if (message == WM_DPICHANGED || message == WM_DISPLAYCHANGE || message == WM_SETTINGCHANGE) {
+    if (FitIcon(replaced) && m_added) {
+      NOTIFYICONDATAW data = Data(NIF_ICON);
+      data.hIcon = m_icon.Get();
+      m_shell(NIM_MODIFY, data);
+    }
+    return false;
   }
   if (message == WM_TIMER && m_retry.HandleTimer(wParam)) return true;
   if (message != kCallbackMessage) return false;

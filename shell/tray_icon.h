@@ -7,6 +7,7 @@
 #include <string>
 
 #include "balance/program_values.h"
+#include "shell/win_handles.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -39,10 +40,21 @@ class TrayIcon {
   // TokenElevation); tests put their own in its place.
   using ElevationQuery = bool (*)();
   static bool RunsElevated();
+  // The program's icon at a size in pixels; the tray icon owns what it gives.
+  using IconLoader = std::function<HICON(int size)>;
+  // The size the notification area draws icons at now: the small icon's at
+  // the task bar's dpi; tests put their own in its place.
+  using IconSizeQuery = int (*)();
+  static int NotificationAreaIconSize();
 
-  // retryTimerId: a timer id of the owner's that nothing else uses.
-  TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell = CallShell,
-           MessageFilter allow = AllowFromShell, ElevationQuery elevated = RunsElevated);
+  // retryTimerId: a timer id of the owner's that nothing else uses. The
+  // icon is loaded at the notification area's size, and again whenever that
+  // may have changed: the dpi or the display changed (WM_DPICHANGED,
+  // WM_DISPLAYCHANGE), a setting such as the task bar's place or size
+  // (WM_SETTINGCHANGE), or a new task bar.
+  TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, IconLoader icon, std::wstring hint, ShellCall shell = CallShell,
+           MessageFilter allow = AllowFromShell, ElevationQuery elevated = RunsElevated,
+           IconSizeQuery iconSize = NotificationAreaIconSize);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
   ~TrayIcon();
@@ -87,11 +99,16 @@ class TrayIcon {
 
   // True when the message was the icon's (callback, the retry timer, or the
   // shell's announcement of a new task bar, after which the icon is added
-  // again).
+  // again). The changes of dpi, display and settings that it reloads the
+  // icon for are the owner's too: false for them.
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   NOTIFYICONDATAW Data(UINT flags) const;
+  // Loads the icon again if the notification area's size is not the one it
+  // has; true when it did. `replaced` takes the icon it replaces, which must
+  // outlive the call that gives the shell the new one.
+  bool FitIcon(UniqueIcon& replaced);
 
   HWND m_owner;
   UINT m_id;
@@ -99,7 +116,10 @@ class TrayIcon {
   // WM_TIMER comes through the owner's message loop to HandleMessage, on the
   // one thread, between other work.
   Timer m_retry;
-  HICON m_icon;
+  IconLoader m_load;
+  IconSizeQuery m_iconSize;
+  UniqueIcon m_icon;
+  int m_loadedSize = 0;
   std::wstring m_hint;
   ShellCall m_shell;
   UINT m_taskbarCreated;

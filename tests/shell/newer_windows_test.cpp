@@ -24,6 +24,14 @@ TEST(NewerWindows, FallbacksAgreeWithTheNewerFunctions) {
     EXPECT_STREQ(older.lfFaceName, newer.lfFaceName) << at << " dpi";
   }
 
+  // The tray icon's size: at the system's dpi the one the system reports,
+  // and scaled with the dpi elsewhere.
+  EXPECT_EQ(SmallIconSizeForDpi(dpi), GetSystemMetrics(SM_CXSMICON));
+  for (const UINT at : {dpi, dpi * 3 / 2, 2 * dpi})
+    EXPECT_EQ(fallback::SmallIconSizeForDpi(at), SmallIconSizeForDpi(at)) << at << " dpi";
+  // One monitor here: the task bar's is the system's dpi.
+  EXPECT_EQ(TaskbarDpi(), dpi);
+
   RECT newer{0, 0, 272, 40}, older = newer;
   AdjustWindowRectForDpi(newer, kFormStyle, kFormExStyle, dpi);
   fallback::AdjustWindowRectForDpi(older, kFormStyle, kFormExStyle);

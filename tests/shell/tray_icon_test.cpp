@@ -415,6 +415,78 @@ TEST_F(OwnerWindow, EachNoticeFirstRemovesThePreviousOneWithTheIcon) {
   EXPECT_EQ(notice(L"third"), (Calls{NIM_MODIFY}));
 }
 
+// The notification area's icon size as the stand-in task bar has it.
+int g_iconSize = 16;
+int NotificationAreaSize() { return g_iconSize; }
+
+// An icon of a size, and the sizes asked for.
+struct IconLoads {
+  std::vector<int> sizes;
+  std::vector<HICON> icons;
+  HICON Load(int size) {
+    std::vector<BYTE> bits(static_cast<std::size_t>((size + 15) / 16 * 2 * size), 0xFF);
+    const HICON icon = CreateIcon(nullptr, size, size, 1, 1, bits.data(), bits.data());
+    sizes.push_back(size);
+    icons.push_back(icon);
+    return icon;
+  }
+};
+
+TEST_F(OwnerWindow, TheIconIsLoadedAgainWhenTheTaskBarsIconSizeChanges) {
+  // The user changes the scale, or moves the task bar to a monitor of
+  // another dpi: the icon of start-up's size would be scaled by the shell,
+  // blurred. Wine has one monitor at one dpi and never changes it.
+  g_iconSize = 16;
+  IconLoads loads;
+  FakeShell shell;
+  TrayIcon icon(
+      m_owner, 1, kRetryTimer, [&](int size) { return loads.Load(size); }, L"hint", shell.AsCall(), nullptr,
+      [] { return false; }, NotificationAreaSize);
+  ASSERT_EQ(loads.sizes, std::vector<int>{16});
+  EXPECT_EQ(shell.calls.back().message, static_cast<DWORD>(NIM_SETVERSION));
+  const auto added = std::find_if(shell.calls.begin(), shell.calls.end(), [](auto& c) { return c.message == NIM_ADD; });
+  ASSERT_NE(added, shell.calls.end());
+  EXPECT_EQ(added->icon, loads.icons.back());
+
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    int size;  // the notification area's icon size when it comes
+  };
+  const Case cases[] = {
+      {"a setting, the icon size unchanged", WM_SETTINGCHANGE, 0, 16},
+      {"the window's dpi (150 %)", WM_DPICHANGED, MAKEWPARAM(144, 144), 24},
+      {"the task bar moved (work area)", WM_SETTINGCHANGE, SPI_SETWORKAREA, 20},
+      {"the displays changed", WM_DISPLAYCHANGE, 32, 32},
+  };
+  for (const Case& c : cases) {
+    const std::size_t loaded = loads.sizes.size(), called = shell.calls.size();
+    g_iconSize = c.size;
+    // The owner handles these too (its own layout at a new dpi).
+    EXPECT_FALSE(icon.HandleMessage(c.message, c.wParam, 0)) << c.what;
+    if (c.size == loads.sizes[loaded - 1]) {
+      EXPECT_EQ(loads.sizes.size(), loaded) << c.what << ": loaded again";
+      EXPECT_EQ(shell.calls.size(), called) << c.what << ": the shell asked";
+      continue;
+    }
+    ASSERT_EQ(loads.sizes.size(), loaded + 1) << c.what;
+    EXPECT_EQ(loads.sizes.back(), c.size) << c.what;
+    ASSERT_EQ(shell.calls.size(), called + 1) << c.what;
+    EXPECT_EQ(shell.calls.back().message, static_cast<DWORD>(NIM_MODIFY)) << c.what;
+    EXPECT_EQ(shell.calls.back().flags, static_cast<UINT>(NIF_ICON)) << c.what;
+    EXPECT_EQ(shell.calls.back().icon, loads.icons.back()) << c.what;
+  }
+
+  // A new task bar, at another dpi: added with the icon of its size.
+  g_iconSize = 40;
+  shell.present = false;
+  EXPECT_TRUE(icon.HandleMessage(RegisterWindowMessageW(L"TaskbarCreated"), 0, 0));
+  EXPECT_EQ(loads.sizes.back(), 40);
+  EXPECT_EQ(shell.calls[shell.calls.size() - 2].message, static_cast<DWORD>(NIM_ADD));
+  EXPECT_EQ(shell.calls[shell.calls.size() - 2].icon, loads.icons.back());
+}
+
 TEST_F(OwnerWindow, TheKeyboardIsHandedBackToTheNotificationArea) {
   FakeShell shell;
   TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall());
