@@ -65,6 +65,8 @@ HICON LoadTrayIcon(HINSTANCE module, int size) {
       ::LoadImageW(module, MAKEINTRESOURCEW(kMainIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
+HICON LoadProgramTrayIcon(int size) { return LoadTrayIcon(::GetModuleHandleW(nullptr), size); }
+
 FormLayout LayoutForDpi(UINT dpi) {
   FormLayout layout{};
   layout.client = SIZE{Scale(272, dpi), Scale(40, dpi)};
@@ -79,9 +81,7 @@ TForm1::TForm1(Application& application, std::string host)
       m_app(application),
       m_host(std::move(host)),
       m_noticeBound(Handle(), kNoticeBoundTimerId, kNoticeBoundMs, false),
-      TrayIcon1(
-          Handle(), kTrayIconId, kTrayRetryTimerId,
-          [](int size) { return LoadTrayIcon(::GetModuleHandleW(nullptr), size); }, kWide<balance::kTrayHint>),
+      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, LoadProgramTrayIcon, kWide<balance::kTrayHint>),
       Timer1(Handle(), kTimer1Id, static_cast<UINT>(balance::kCheckPeriod.count())),
       AdvPopupMenu1({
           {kN4, kWide<balance::kN4Caption>, true, [this] { N4Click(); }},

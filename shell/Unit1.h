@@ -52,6 +52,8 @@ FormLayout LayoutForDpi(UINT dpi);
 // The program's icon (resource 1 of module) at a size in pixels, for the
 // notification area.
 HICON LoadTrayIcon(HINSTANCE module, int size);
+// The same from this program's own file.
+HICON LoadProgramTrayIcon(int size);
 
 class TForm1 : public Window {
  public:

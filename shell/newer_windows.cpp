@@ -113,19 +113,6 @@ LOGFONTW fallback::MenuFontForDpi(UINT dpi) {
   return font;
 }
 
-int SmallIconSizeForDpi(UINT dpi) {
-  using GetSystemMetricsForDpiFn = int WINAPI(int, UINT);
-  if (const auto forDpi = Find<GetSystemMetricsForDpiFn>(User32(), "GetSystemMetricsForDpi")) {
-    if (const int size = forDpi(SM_CXSMICON, dpi)) return size;
-  }
-  return fallback::SmallIconSizeForDpi(dpi);
-}
-
-int fallback::SmallIconSizeForDpi(UINT dpi) {
-  // A per-monitor aware program is told the size at the system's dpi.
-  return ::MulDiv(::GetSystemMetrics(SM_CXSMICON), static_cast<int>(dpi), static_cast<int>(SystemDpi()));
-}
-
 UINT TaskbarDpi() {
   // The notification area is on the task bar: its centre is on the
   // monitor whose dpi the shell draws the icons at. Without an answer, the

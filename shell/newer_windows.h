@@ -39,12 +39,9 @@ bool RequestFrameScaling(HWND window);
 // else from SystemParametersInfoW at the system's dpi, scaled to `dpi`.
 LOGFONTW MenuFontForDpi(UINT dpi);
 
-// The small icon's size (SM_CXSMICON) at a dpi: GetSystemMetricsForDpi
-// (Windows 10 1607), else the system's, scaled from the system's dpi.
-int SmallIconSizeForDpi(UINT dpi);
-
 // The dpi of the monitor that holds the task bar (ABM_GETTASKBARPOS), of
-// the primary one where there is no task bar to ask.
+// the primary one where there is no task bar to ask: GetDpiForMonitor
+// (Windows 8.1), else the system's.
 UINT TaskbarDpi();
 
 // Whether the user has turned high contrast on (SPI_GETHIGHCONTRAST).
@@ -56,7 +53,6 @@ namespace fallback {
 UINT WindowDpi(HWND window);
 void AdjustWindowRectForDpi(RECT& rect, DWORD style, DWORD exStyle);
 LOGFONTW MenuFontForDpi(UINT dpi);
-int SmallIconSizeForDpi(UINT dpi);
 }  // namespace fallback
 
 }  // namespace shell

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "balance/text_cut.h"
 #include "shell/newer_windows.h"
@@ -36,15 +37,20 @@ bool TrayIcon::RunsElevated() {
          elevation.TokenIsElevated != 0;
 }
 
-int TrayIcon::NotificationAreaIconSize() { return SmallIconSizeForDpi(TaskbarDpi()); }
+int TrayIcon::NotificationAreaIconSize() {
+  // The small icon's size (SM_CXSMICON), which a per-monitor aware program
+  // is told at the system's dpi, the one of log-on: scaled to the task
+  // bar's dpi of now, as GetSystemMetricsForDpi (Windows 10 1607) would.
+  return ::MulDiv(::GetSystemMetrics(SM_CXSMICON), static_cast<int>(TaskbarDpi()), static_cast<int>(SystemDpi()));
+}
 
 TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, IconLoader icon, std::wstring hint, ShellCall shell,
                    MessageFilter allow, ElevationQuery elevated, IconSizeQuery iconSize)
     : m_owner(owner),
       m_id(id),
       m_retry(owner, retryTimerId, kRetryPeriodMs, false),
-      m_load(std::move(icon)),
-      m_iconSize(iconSize),
+      m_load(icon),
+      m_iconSize(iconSize ? iconSize : NotificationAreaIconSize),
       m_hint(std::move(hint)),
       m_shell(std::move(shell)),
       // Explorer broadcasts this message when it (re)creates the task bar;
@@ -66,29 +72,31 @@ TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, IconLoader icon, 
   // process, so only an elevated program asks: one at the user's level gets
   // the shell's messages without it. Should a call fail (or the token not
   // be read), the icon works as before for a program that is not elevated.
-  if (elevated()) {
+  if ((elevated ? elevated : RunsElevated)()) {
     allow(owner, kCallbackMessage);
     if (m_taskbarCreated != 0) allow(owner, m_taskbarCreated);
   }
-  UniqueIcon none;
-  FitIcon(none);
+  FitIcon();
   Add();
 }
 
-bool TrayIcon::FitIcon(UniqueIcon& replaced) {
+void TrayIcon::FitIcon() {
   // Loaded at start-up for the size of then, the icon would stay at it
   // after the user changes the scale or moves the task bar to a monitor of
   // another dpi, and the shell would scale it, blurred.
-  if (!m_load) return false;
+  if (!m_load) return;
   const int size = m_iconSize();
-  if (size == m_loadedSize) return false;
+  if (size == m_loadedSize) return;
   UniqueIcon icon(m_load(size));
   // Should the loading fail, the icon of the old size is better than none.
-  if (!icon) return false;
-  replaced = std::move(m_icon);
-  m_icon = std::move(icon);
+  if (!icon) return;
   m_loadedSize = size;
-  return true;
+  // The old icon goes only once the shell has the new one.
+  std::swap(m_icon, icon);
+  if (!m_added) return;
+  NOTIFYICONDATAW data = Data(NIF_ICON);
+  data.hIcon = m_icon.Get();
+  m_shell(NIM_MODIFY, data);
 }
 
 TrayIcon::~TrayIcon() { Remove(); }
@@ -169,18 +177,15 @@ bool TrayIcon::ShowBalloonHint() {
 }
 
 bool TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  UniqueIcon replaced;
   if (message == m_taskbarCreated && m_taskbarCreated != 0) {
-    FitIcon(replaced);
+    // A new task bar holds no icon of ours: the icon of its size is added.
+    m_added = false;
+    FitIcon();
     Add();
     return true;
   }
   if (message == WM_DPICHANGED || message == WM_DISPLAYCHANGE || message == WM_SETTINGCHANGE) {
-    if (FitIcon(replaced) && m_added) {
-      NOTIFYICONDATAW data = Data(NIF_ICON);
-      data.hIcon = m_icon.Get();
-      m_shell(NIM_MODIFY, data);
-    }
+    FitIcon();
     return false;
   }
   if (message == WM_TIMER && m_retry.HandleTimer(wParam)) return true;

@@ -37,13 +37,13 @@ class TrayIcon {
   using MessageFilter = bool (*)(HWND window, UINT message);
   static bool AllowFromShell(HWND window, UINT message);
   // Whether this process runs elevated, above the shell (its token's
-  // TokenElevation); tests put their own in its place.
+  // TokenElevation); tests put their own in its place (nullptr: this one).
   using ElevationQuery = bool (*)();
   static bool RunsElevated();
   // The program's icon at a size in pixels; the tray icon owns what it gives.
-  using IconLoader = std::function<HICON(int size)>;
+  using IconLoader = HICON (*)(int size);
   // The size the notification area draws icons at now: the small icon's at
-  // the task bar's dpi; tests put their own in its place.
+  // the task bar's dpi; tests put their own in its place (nullptr: this one).
   using IconSizeQuery = int (*)();
   static int NotificationAreaIconSize();
 
@@ -53,8 +53,7 @@ class TrayIcon {
   // WM_DISPLAYCHANGE), a setting such as the task bar's place or size
   // (WM_SETTINGCHANGE), or a new task bar.
   TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, IconLoader icon, std::wstring hint, ShellCall shell = CallShell,
-           MessageFilter allow = AllowFromShell, ElevationQuery elevated = RunsElevated,
-           IconSizeQuery iconSize = NotificationAreaIconSize);
+           MessageFilter allow = AllowFromShell, ElevationQuery elevated = nullptr, IconSizeQuery iconSize = nullptr);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
   ~TrayIcon();
@@ -106,9 +105,8 @@ class TrayIcon {
  private:
   NOTIFYICONDATAW Data(UINT flags) const;
   // Loads the icon again if the notification area's size is not the one it
-  // has; true when it did. `replaced` takes the icon it replaces, which must
-  // outlive the call that gives the shell the new one.
-  bool FitIcon(UniqueIcon& replaced);
+  // has, and gives it to the shell.
+  void FitIcon();
 
   HWND m_owner;
   UINT m_id;

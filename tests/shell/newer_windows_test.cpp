@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "shell/Unit1.h"
+#include "shell/tray_icon.h"
 
 namespace shell {
 namespace {
@@ -24,13 +25,19 @@ TEST(NewerWindows, FallbacksAgreeWithTheNewerFunctions) {
     EXPECT_STREQ(older.lfFaceName, newer.lfFaceName) << at << " dpi";
   }
 
-  // The tray icon's size: at the system's dpi the one the system reports,
-  // and scaled with the dpi elsewhere.
-  EXPECT_EQ(SmallIconSizeForDpi(dpi), GetSystemMetrics(SM_CXSMICON));
-  for (const UINT at : {dpi, dpi * 3 / 2, 2 * dpi})
-    EXPECT_EQ(fallback::SmallIconSizeForDpi(at), SmallIconSizeForDpi(at)) << at << " dpi";
-  // One monitor here: the task bar's is the system's dpi.
+  // One monitor here: the task bar's is the system's dpi, and the tray
+  // icon's size the small icon's, scaled as GetSystemMetricsForDpi
+  // (Windows 10 1607) has it at each dpi.
   EXPECT_EQ(TaskbarDpi(), dpi);
+  EXPECT_EQ(TrayIcon::NotificationAreaIconSize(), GetSystemMetrics(SM_CXSMICON));
+  using GetSystemMetricsForDpiFn = int WINAPI(int, UINT);
+  if (const auto forDpi = reinterpret_cast<GetSystemMetricsForDpiFn*>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")))) {
+    for (const UINT at : {96u, 120u, 144u, 168u, 192u})
+      EXPECT_EQ(MulDiv(GetSystemMetrics(SM_CXSMICON), static_cast<int>(at), static_cast<int>(dpi)),
+                forDpi(SM_CXSMICON, at))
+          << at << " dpi";
+  }
 
   RECT newer{0, 0, 272, 40}, older = newer;
   AdjustWindowRectForDpi(newer, kFormStyle, kFormExStyle, dpi);

@@ -135,9 +135,11 @@ TEST_F(ProgramResources, TheShellGetsTheIconAtTheSmallIconSize) {
       if (message == NIM_ADD && (data.uFlags & NIF_ICON)) given = IconSize(data.hIcon);
       return message == NIM_ADD;
     };
-    shell::TrayIcon icon(
-        owner, 1, 2, [this](int size) { return shell::LoadTrayIcon(m_module, size); }, L"hint", shellCall,
-        [](HWND, UINT) { return true; });
+    // The program's file is loaded as data here, not as this process's own.
+    static HMODULE programFile;
+    programFile = m_module;
+    const auto load = [](int size) { return shell::LoadTrayIcon(programFile, size); };
+    shell::TrayIcon icon(owner, 1, 2, load, L"hint", shellCall, [](HWND, UINT) { return true; });
   }
   DestroyWindow(owner);
   // The task bar is on this process's one monitor, at the system's dpi.

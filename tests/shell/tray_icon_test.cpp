@@ -423,25 +423,25 @@ int NotificationAreaSize() { return g_iconSize; }
 struct IconLoads {
   std::vector<int> sizes;
   std::vector<HICON> icons;
-  HICON Load(int size) {
-    std::vector<BYTE> bits(static_cast<std::size_t>((size + 15) / 16 * 2 * size), 0xFF);
-    const HICON icon = CreateIcon(nullptr, size, size, 1, 1, bits.data(), bits.data());
-    sizes.push_back(size);
-    icons.push_back(icon);
-    return icon;
-  }
 };
+IconLoads loads;
+HICON MakeIcon(int size) {
+  std::vector<BYTE> bits(static_cast<std::size_t>((size + 15) / 16 * 2 * size), 0xFF);
+  const HICON icon = CreateIcon(nullptr, size, size, 1, 1, bits.data(), bits.data());
+  loads.sizes.push_back(size);
+  loads.icons.push_back(icon);
+  return icon;
+}
 
 TEST_F(OwnerWindow, TheIconIsLoadedAgainWhenTheTaskBarsIconSizeChanges) {
   // The user changes the scale, or moves the task bar to a monitor of
   // another dpi: the icon of start-up's size would be scaled by the shell,
   // blurred. Wine has one monitor at one dpi and never changes it.
   g_iconSize = 16;
-  IconLoads loads;
+  loads = {};
   FakeShell shell;
   TrayIcon icon(
-      m_owner, 1, kRetryTimer, [&](int size) { return loads.Load(size); }, L"hint", shell.AsCall(), nullptr,
-      [] { return false; }, NotificationAreaSize);
+      m_owner, 1, kRetryTimer, MakeIcon, L"hint", shell.AsCall(), nullptr, [] { return false; }, NotificationAreaSize);
   ASSERT_EQ(loads.sizes, std::vector<int>{16});
   EXPECT_EQ(shell.calls.back().message, static_cast<DWORD>(NIM_SETVERSION));
   const auto added = std::find_if(shell.calls.begin(), shell.calls.end(), [](auto& c) { return c.message == NIM_ADD; });
