@@ -26,7 +26,7 @@ bool TrayIcon::AllowFromShell(HWND window, UINT message) {
 }
 
 TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell,
-                   MessageFilter allow)
+                   MessageFilter allow, bool addNow)
     : m_owner(owner),
       m_id(id),
       m_retry(owner, retryTimerId, kRetryPeriodMs, false),
@@ -51,7 +51,7 @@ TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::
   // program that is not elevated.
   allow(owner, kCallbackMessage);
   if (m_taskbarCreated != 0) allow(owner, m_taskbarCreated);
-  Add();
+  if (addNow) Add();
 }
 
 TrayIcon::~TrayIcon() { Remove(); }

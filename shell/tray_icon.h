@@ -12,7 +12,8 @@
 namespace shell {
 
 // One icon in the notification area, owned by a window that passes its
-// messages to HandleMessage. Added on construction, removed on destruction.
+// messages to HandleMessage. Added on construction (unless told to wait for
+// Add), removed on destruction.
 // While the icon is not in the notification area (no task bar yet, or a
 // shell too busy to answer at log-on), it is added again on a short timer
 // of the owner's until it is there.
@@ -38,7 +39,7 @@ class TrayIcon {
 
   // retryTimerId: a timer id of the owner's that nothing else uses.
   TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell = CallShell,
-           MessageFilter allow = AllowFromShell);
+           MessageFilter allow = AllowFromShell, bool addNow = true);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
   ~TrayIcon();

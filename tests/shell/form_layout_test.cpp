@@ -50,7 +50,7 @@ TEST(Form, AnswersTheSizeItTakesAtANewDpi) {
   // on its own (its check asks a loopback address nothing answers on).
   if (!GetEnvironmentVariableW(L"DISPLAY", nullptr, 0)) GTEST_SKIP() << "no display for a top-level window";
   Application application;
-  TForm1 form(application, "127.0.0.1");
+  TForm1 form(application, "127.0.0.1", L"no copy runs of this.exe");
   constexpr UINT kGetDpiScaledSize = 0x02E4;
   RECT now{};
   ASSERT_TRUE(GetWindowRect(form.Handle(), &now));
