@@ -38,7 +38,7 @@ std::size_t OtherCopyWindows(HWND self, HWND (&windows)[kMaxCopyWindows]) {
   std::size_t count = 0;
   HWND window = nullptr;
   for (std::size_t tries = 0; tries < 2 * kMaxCopyWindows && count < kMaxCopyWindows &&
-                      (window = ::FindWindowExW(nullptr, window, L"TForm1", kProgramTitle));
+                              (window = ::FindWindowExW(nullptr, window, L"TForm1", kProgramTitle));
        ++tries)
     if (window != self) windows[count++] = window;
   return count;
