@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -48,22 +47,6 @@ Picture Drawn(int width, int height, Draw draw) {
   DeleteObject(bitmap);
   DeleteDC(dc);
   return picture;
-}
-
-// Saves a picture as a BMP file (the end-to-end run turns them into PNGs).
-void Save(const Picture& picture, const std::wstring& path) {
-  BITMAPFILEHEADER file{};
-  BITMAPINFOHEADER head{sizeof head, picture.width, -picture.height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  const DWORD bytes = static_cast<DWORD>(picture.pixels.size() * 4);
-  file.bfType = 0x4D42;
-  file.bfOffBits = sizeof file + sizeof head;
-  file.bfSize = file.bfOffBits + bytes;
-  FILE* out = _wfopen(path.c_str(), L"wb");
-  if (!out) return;
-  fwrite(&file, sizeof file, 1, out);
-  fwrite(&head, sizeof head, 1, out);
-  fwrite(picture.pixels.data(), 1, bytes, out);
-  fclose(out);
 }
 
 // Dark enough to be a letter's: text is drawn in the button-text colour
@@ -177,8 +160,6 @@ TEST(Form, CheckBoxCaptionDrawnWholeInsideItsControl) {
     GetTextFaceW(dc.Get(), LF_FACESIZE, face);
     ASSERT_STREQ(face, L"Tahoma") << "Tahoma is missing (Debian's fonts-wine under Wine)";
   }
-  wchar_t folder[MAX_PATH] = {};
-  const bool save = GetEnvironmentVariableW(L"FORM_PICTURES", folder, MAX_PATH) > 0;
   for (const UINT dpi : {96u, 120u, 144u, 192u}) {
     RECT outer{};
     GetWindowRect(form.Handle(), &outer);
@@ -235,18 +216,6 @@ TEST(Form, CheckBoxCaptionDrawnWholeInsideItsControl) {
     EXPECT_GT(changedInRow(frame.bottom - 1), side) << "the focus rectangle's bottom side at " << dpi << " dpi";
     EXPECT_LE(frame.left, drawn.bounds.left) << dpi;
     EXPECT_GE(frame.right, drawn.bounds.right) << dpi;
-
-    if (save) {
-      Save(focused, std::wstring(folder) + L"\\check-box-" + std::to_wstring(dpi) + L".bmp");
-      Save(plain, std::wstring(folder) + L"\\check-box-plain-" + std::to_wstring(dpi) + L".bmp");
-      Save(alone, std::wstring(folder) + L"\\caption-" + std::to_wstring(dpi) + L".bmp");
-      RECT client{};
-      GetClientRect(form.Handle(), &client);
-      GetWindowRect(form.Handle(), &outer);
-      const Picture window =
-          Drawn(outer.right - outer.left, outer.bottom - outer.top, [&](HDC dc) { PrintWindow(form.Handle(), dc, 0); });
-      Save(window, std::wstring(folder) + L"\\settings-" + std::to_wstring(dpi) + L".bmp");
-    }
   }
 }
 
