@@ -43,7 +43,7 @@ bool MainIconHasSize(HINSTANCE module, int size) {
 Window::ClassInfo FormClass() {
   // No class icon: a dialog frame then draws no icon in the caption. The
   // task-bar button gets the big icon through WM_SETICON instead.
-  return {L"TForm1", nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
+  return {kFormClassName, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
 }
 
 // The user's notification time in seconds (Ease of Access, "Show
@@ -54,11 +54,6 @@ ULONG UserNoticeSeconds() {
   ULONG seconds = 0;
   if (!::SystemParametersInfoW(kGetMessageDuration, 0, &seconds, 0)) seconds = 0;
   return seconds;
-}
-
-bool OtherCopyWindowHere(HWND self) {
-  HWND windows[kMaxCopyWindows];
-  return OtherCopyWindows(self, windows) > 0;
 }
 
 std::wstring AsWide(std::u16string_view text) {
@@ -112,11 +107,10 @@ TForm1::TForm1(Application& application, std::string host, const wchar_t* exeFil
       // shows no icon of its own. Where no copy's window is in this session
       // (another user's copy runs), the start shows its notice itself, and
       // its icon comes now, as the first copy's does.
-      m_secondStart(processExists(m_fileName) && OtherCopyWindowHere(Handle())),
+      m_secondStart(processExists(m_fileName) && OtherCopyWindowExists(Handle())),
       m_trayIcon(LoadTrayIcon(::GetModuleHandleW(nullptr))),
       m_noticeBound(Handle(), kNoticeBoundTimerId, NoticeBoundMs(UserNoticeSeconds()), false),
-      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, m_trayIcon.Get(), kWide<balance::kTrayHint>,
-                TrayIcon::CallShell, TrayIcon::AllowFromShell, !m_secondStart),
+      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, m_trayIcon.Get(), kWide<balance::kTrayHint>, !m_secondStart),
       Timer1(Handle(), kTimer1Id, static_cast<UINT>(balance::kCheckPeriod.count())),
       AdvPopupMenu1({
           {kN4, kWide<balance::kN4Caption>, true, [this] { N4Click(); }},
@@ -231,9 +225,12 @@ bool TForm1::TakeHandedNotice(HWND sender, const COPYDATASTRUCT& data) {
   // Only the copy that runs on: a start that hands its own notice over or
   // ends would show it on an icon about to go, or on none.
   if (m_secondStart || m_ending) return false;
-  // No check runs for it.
+  // The process of the window that the message names (0 for no window).
+  // No check runs for the notice.
+  DWORD senderId = 0;
+  ::GetWindowThreadProcessId(sender, &senderId);
   std::wstring_view notice;
-  if (!AcceptedNoticeFrom(sender, data, m_fileName, notice)) return false;
+  if (!AcceptedNotice(data, senderId, ::GetCurrentProcessId(), m_fileName, ProcessNamed, notice)) return false;
   TrayIcon1.BalloonHint = std::wstring(notice.data(), notice.size());
   return TrayIcon1.ShowBalloonHint();
 }

@@ -1,7 +1,6 @@
 #include "shell/notice_handover.h"
 
 #include "balance/notices.h"
-#include "shell/program_file.h"
 #include "shell/program_texts.h"
 
 namespace shell {
@@ -23,38 +22,28 @@ bool AcceptedNotice(const COPYDATASTRUCT& data, std::uint32_t senderId, std::uin
   return true;
 }
 
-bool AcceptedNoticeFrom(HWND sender, const COPYDATASTRUCT& data, std::wstring_view ownFileName,
-                        std::wstring_view& text) {
-  // The process of the window that the message names (0 for no window).
-  DWORD senderId = 0;
-  ::GetWindowThreadProcessId(sender, &senderId);
-  return AcceptedNotice(data, senderId, ::GetCurrentProcessId(), ownFileName, ProcessNamed, text);
-}
-
-std::size_t OtherCopyWindows(HWND self, HWND (&windows)[kMaxCopyWindows]) {
+bool OtherCopyWindowExists(HWND self) {
   // FindWindowExW sees the windows of this desktop only: a copy in another
-  // user's session is not found. The bound keeps a list that changes during
-  // the walk from holding the start.
-  std::size_t count = 0;
-  HWND window = nullptr;
-  for (std::size_t tries = 0; tries < 2 * kMaxCopyWindows && count < kMaxCopyWindows &&
-                              (window = ::FindWindowExW(nullptr, window, L"TForm1", kProgramTitle));
-       ++tries)
-    if (window != self) windows[count++] = window;
-  return count;
+  // user's session is not found.
+  HWND window = ::FindWindowExW(nullptr, nullptr, kFormClassName, kProgramTitle);
+  if (window == self) window = ::FindWindowExW(nullptr, self, kFormClassName, kProgramTitle);
+  return window != nullptr;
 }
 
 bool HandNoticeToRunningCopy(HWND from, std::wstring_view notice) {
   COPYDATASTRUCT data{kHandedNoticeTag, static_cast<DWORD>(notice.size() * sizeof(wchar_t)),
                       const_cast<wchar_t*>(notice.data())};
-  HWND windows[kMaxCopyWindows];
-  const std::size_t count = OtherCopyWindows(from, windows);
-  for (std::size_t i = 0; i < count; ++i) {
+  // A few windows at most are ours; the bound keeps a list that changes
+  // during the walk from holding the start.
+  HWND window = nullptr;
+  for (int tries = 0; tries < 8 && (window = ::FindWindowExW(nullptr, window, kFormClassName, kProgramTitle));
+       ++tries) {
     DWORD_PTR shown = FALSE;
     // WM_COPYDATA carries the text into the other process. A copy of higher
     // integrity does not receive it (the send fails), and one that hangs
     // does not hold this start.
-    if (::SendMessageTimeoutW(windows[i], WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&data),
+    if (window != from &&
+        ::SendMessageTimeoutW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&data),
                               SMTO_ABORTIFHUNG | SMTO_BLOCK, kHandOverTimeoutMs, &shown) &&
         shown == TRUE)
       return true;

@@ -32,15 +32,9 @@ using ProcessNamedTest = bool (*)(std::uint32_t processId, std::wstring_view fil
 bool AcceptedNotice(const COPYDATASTRUCT& data, std::uint32_t senderId, std::uint32_t ownId,
                     std::wstring_view ownFileName, ProcessNamedTest named, std::wstring_view& text);
 
-// AcceptedNotice for a WM_COPYDATA that names the window sender, to this
-// process, with the process list as the test of names.
-bool AcceptedNoticeFrom(HWND sender, const COPYDATASTRUCT& data, std::wstring_view ownFileName,
-                        std::wstring_view& text);
-
-// The settings windows of other copies on this desktop (in this session),
-// at most kMaxCopyWindows: the copies a notice can be handed to.
-inline constexpr std::size_t kMaxCopyWindows = 4;
-std::size_t OtherCopyWindows(HWND self, HWND (&windows)[kMaxCopyWindows]);
+// Whether the settings window of another copy is on this desktop (in this
+// session), to hand a notice to.
+bool OtherCopyWindowExists(HWND self);
 
 // Hands notice (cut to a balloon's length already) from the window from to
 // the settings window of another copy in this session. True when that copy

@@ -54,6 +54,9 @@ TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::
   if (addNow) Add();
 }
 
+TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, bool addNow)
+    : TrayIcon(owner, id, retryTimerId, icon, std::move(hint), CallShell, AllowFromShell, addNow) {}
+
 TrayIcon::~TrayIcon() { Remove(); }
 
 NOTIFYICONDATAW TrayIcon::Data(UINT flags) const {

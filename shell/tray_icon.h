@@ -40,6 +40,8 @@ class TrayIcon {
   // retryTimerId: a timer id of the owner's that nothing else uses.
   TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell = CallShell,
            MessageFilter allow = AllowFromShell, bool addNow = true);
+  // With the system's calls; not added until Add when addNow is false.
+  TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, bool addNow);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
   ~TrayIcon();
