@@ -1,7 +1,6 @@
 #include "shell/Unit1.h"
 
 #include <commctrl.h>
-#include <algorithm>
 #include <uxtheme.h>
 
 #include "balance/balance_check.h"
@@ -63,31 +62,21 @@ std::wstring AsWide(std::u16string_view text) {
 
 }  // namespace
 
-HICON LoadTrayIcon(HINSTANCE module) {
-  // The small icon's size (SM_CXSMICON), the one the notification area
-  // shows, picked from the resource's images rather than shrunk by the shell
-  // from the large one. Where the resource holds that size (16 and 32 px, the
-  // small size at 100 and 200 %) LoadImageW takes that very image, as
-  // LoadIconMetric would, without loading the common controls' DLL at
-  // start-up; only between them is LoadIconMetric asked, which scales a
-  // larger image down where LoadImageW might scale a smaller one up.
-  const int size = ::GetSystemMetrics(SM_CXSMICON);
-  if (size == ::GetSystemMetrics(SM_CYSMICON) && MainIconHasSize(module, size))
-    return static_cast<HICON>(
-        ::LoadImageW(module, MAKEINTRESOURCEW(kMainIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+HICON LoadTrayIcon(HINSTANCE module, int size) {
+  // Where the resource holds an image of the size (16 and 32 px, the small
+  // icon at 100 and 200 %) LoadImageW takes that very image, without loading
+  // the common controls' DLL; only between them is LoadIconWithScaleDown
+  // asked, which scales a larger image down where LoadImageW might scale a
+  // smaller one up.
   HICON icon = nullptr;
-  if (FAILED(LoadIconMetricLate(module, MAKEINTRESOURCEW(kMainIconId), LIM_SMALL, &icon))) icon = nullptr;
-  return icon;
+  if (!MainIconHasSize(module, size) &&
+      SUCCEEDED(LoadIconWithScaleDownLate(module, MAKEINTRESOURCEW(kMainIconId), size, size, &icon)))
+    return icon;
+  return static_cast<HICON>(
+      ::LoadImageW(module, MAKEINTRESOURCEW(kMainIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
 
-UINT NoticeBoundMs(ULONG userSeconds) {
-  // "Notification display times are now based on system accessibility
-  // settings": the notice's 5 s where the user's time is not known or is
-  // shorter, and at most 5 min, the longest that Windows' settings offer.
-  const ULONG noticeSeconds = static_cast<ULONG>(balance::kNoticeTime.count() / 1000);
-  const ULONG seconds = std::clamp<ULONG>(userSeconds, noticeSeconds, 300);
-  return 2 * 1000 * static_cast<UINT>(seconds) + 2000;
-}
+HICON LoadProgramTrayIcon(int size) { return LoadTrayIcon(::GetModuleHandleW(nullptr), size); }
 
 FormLayout LayoutForDpi(UINT dpi) {
   FormLayout layout{};
@@ -107,10 +96,10 @@ TForm1::TForm1(Application& application, std::string host, const wchar_t* exeFil
       // shows no icon of its own. Where no copy's window is in this session
       // (another user's copy runs), the start shows its notice itself, and
       // its icon comes now, as the first copy's does.
-      m_secondStart(processExists(m_fileName) && OtherCopyWindowExists(Handle())),
-      m_trayIcon(LoadTrayIcon(::GetModuleHandleW(nullptr))),
+      m_secondStart(processExists(m_fileName) && NextCopyWindow(Handle(), nullptr)),
       m_noticeBound(Handle(), kNoticeBoundTimerId, NoticeBoundMs(UserNoticeSeconds()), false),
-      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, m_trayIcon.Get(), kWide<balance::kTrayHint>, !m_secondStart),
+      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, LoadProgramTrayIcon, kWide<balance::kTrayHint>,
+                TrayIcon::CallShell, TrayIcon::AllowFromShell, nullptr, nullptr, !m_secondStart),
       Timer1(Handle(), kTimer1Id, static_cast<UINT>(balance::kCheckPeriod.count())),
       AdvPopupMenu1({
           {kN4, kWide<balance::kN4Caption>, true, [this] { N4Click(); }},
@@ -230,7 +219,7 @@ bool TForm1::TakeHandedNotice(HWND sender, const COPYDATASTRUCT& data) {
   DWORD senderId = 0;
   ::GetWindowThreadProcessId(sender, &senderId);
   std::wstring_view notice;
-  if (!AcceptedNotice(data, senderId, ::GetCurrentProcessId(), m_fileName, ProcessNamed, notice)) return false;
+  if (!AcceptedNotice(data, senderId, ::GetCurrentProcessId(), m_fileName, nullptr, notice)) return false;
   TrayIcon1.BalloonHint = std::wstring(notice.data(), notice.size());
   return TrayIcon1.ShowBalloonHint();
 }

@@ -49,8 +49,11 @@ struct FormLayout {
 };
 FormLayout LayoutForDpi(UINT dpi);
 
-// The program's icon (resource 1 of module) at the notification area's size.
-HICON LoadTrayIcon(HINSTANCE module);
+// The program's icon (resource 1 of module) at a size in pixels, for the
+// notification area.
+HICON LoadTrayIcon(HINSTANCE module, int size);
+// The same from this program's own file.
+HICON LoadProgramTrayIcon(int size);
 
 // How long an ending copy waits at most for the shell to report its notice
 // gone, for a user whose notices stay userSeconds on screen (0: not known).
@@ -58,7 +61,14 @@ HICON LoadTrayIcon(HINSTANCE module);
 // copy's (the shell shows one balloon at a time); and 2 s for a shell that
 // shows it late (Wine's, about 2 s after it is asked for). Waiting longer
 // keeps a second icon in the tray for a notice that is no longer there.
-UINT NoticeBoundMs(ULONG userSeconds);
+constexpr UINT NoticeBoundMs(ULONG userSeconds) {
+  // "Notification display times are now based on system accessibility
+  // settings": the notice's 5 s where the user's time is not known or is
+  // shorter, and at most 5 min, the longest that Windows' settings offer.
+  const ULONG noticeSeconds = static_cast<ULONG>(balance::kNoticeTime.count() / 1000);
+  const ULONG seconds = userSeconds < noticeSeconds ? noticeSeconds : userSeconds > 300 ? 300 : userSeconds;
+  return 2 * 1000 * static_cast<UINT>(seconds) + 2000;
+}
 
 class TForm1 : public Window {
  public:
@@ -141,7 +151,6 @@ class TForm1 : public Window {
   // The control that has the keyboard focus when the window is activated.
   HWND m_focus = nullptr;
   UniqueFont m_font;
-  UniqueIcon m_trayIcon;
   // Whether the shell took the last notice.
   bool m_noticeShown = false;
   // Ends an ending copy whose notice the shell never reports gone.

@@ -1,6 +1,7 @@
 #include "shell/notice_handover.h"
 
 #include "balance/notices.h"
+#include "shell/program_file.h"
 #include "shell/program_texts.h"
 
 namespace shell {
@@ -14,20 +15,20 @@ bool AcceptedNotice(const COPYDATASTRUCT& data, std::uint32_t senderId, std::uin
       data.cbData % sizeof(wchar_t) != 0 || !data.lpData)
     return false;
   const std::wstring_view sent(static_cast<const wchar_t*>(data.lpData), data.cbData / sizeof(wchar_t));
-  if (sent.find(L'\0') != std::wstring_view::npos) return false;
   // The window named in the message must be another process's, of this
   // program's file name.
-  if (senderId == 0 || senderId == ownId || !named(senderId, ownFileName)) return false;
+  if (senderId == 0 || senderId == ownId ||
+      !(named ? named(senderId, ownFileName) : ProcessNamed(senderId, ownFileName)))
+    return false;
   text = sent;
   return true;
 }
 
-bool OtherCopyWindowExists(HWND self) {
+HWND NextCopyWindow(HWND self, HWND after) {
   // FindWindowExW sees the windows of this desktop only: a copy in another
   // user's session is not found.
-  HWND window = ::FindWindowExW(nullptr, nullptr, kFormClassName, kProgramTitle);
-  if (window == self) window = ::FindWindowExW(nullptr, self, kFormClassName, kProgramTitle);
-  return window != nullptr;
+  const HWND window = ::FindWindowExW(nullptr, after, kFormClassName, kProgramTitle);
+  return window == self ? ::FindWindowExW(nullptr, self, kFormClassName, kProgramTitle) : window;
 }
 
 bool HandNoticeToRunningCopy(HWND from, std::wstring_view notice) {
@@ -36,14 +37,12 @@ bool HandNoticeToRunningCopy(HWND from, std::wstring_view notice) {
   // A few windows at most are ours; the bound keeps a list that changes
   // during the walk from holding the start.
   HWND window = nullptr;
-  for (int tries = 0; tries < 8 && (window = ::FindWindowExW(nullptr, window, kFormClassName, kProgramTitle));
-       ++tries) {
+  for (int tries = 0; tries < 8 && (window = NextCopyWindow(from, window)); ++tries) {
     DWORD_PTR shown = FALSE;
     // WM_COPYDATA carries the text into the other process. A copy of higher
     // integrity does not receive it (the send fails), and one that hangs
     // does not hold this start.
-    if (window != from &&
-        ::SendMessageTimeoutW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&data),
+    if (::SendMessageTimeoutW(window, WM_COPYDATA, reinterpret_cast<WPARAM>(from), reinterpret_cast<LPARAM>(&data),
                               SMTO_ABORTIFHUNG | SMTO_BLOCK, kHandOverTimeoutMs, &shown) &&
         shown == TRUE)
       return true;

@@ -21,20 +21,22 @@ inline constexpr ULONG_PTR kHandedNoticeTag = 0x4F424E31;
 inline constexpr UINT kHandOverTimeoutMs = 5000;
 
 // Whether the process processId runs an executable of the file name
-// fileName (the one-copy rule's test); the receiving copy's seam.
+// fileName (the one-copy rule's test); the receiving copy's seam, nullptr
+// for the process list (ProcessNamed).
 using ProcessNamedTest = bool (*)(std::uint32_t processId, std::wstring_view fileName);
 
 // Whether the running copy (process ownId, executable ownFileName) shows a
 // hand-over, and its text: tagged as a notice, from another process of its
-// own file name, and 1 to 255 whole UTF-16 units without a NUL, the most a
-// balloon shows. text then views the message's data, which lives only while
-// the message is handled.
+// own file name, and 1 to 255 whole UTF-16 units, the most a balloon shows.
+// text then views the message's data, which lives only while the message is
+// handled.
 bool AcceptedNotice(const COPYDATASTRUCT& data, std::uint32_t senderId, std::uint32_t ownId,
                     std::wstring_view ownFileName, ProcessNamedTest named, std::wstring_view& text);
 
-// Whether the settings window of another copy is on this desktop (in this
-// session), to hand a notice to.
-bool OtherCopyWindowExists(HWND self);
+// The next settings window of another copy on this desktop (in this
+// session) after the window after (nullptr: the first), to hand a notice
+// to; self is passed over. Nothing when there is none.
+HWND NextCopyWindow(HWND self, HWND after);
 
 // Hands notice (cut to a balloon's length already) from the window from to
 // the settings window of another copy in this session. True when that copy

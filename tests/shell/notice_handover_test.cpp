@@ -24,7 +24,6 @@ TEST(HandedNotice, TakenOnlyFromACopyOfThisProgramAndOnlyABalloonsText) {
   const std::wstring notice = L"Текущий баланс: 980.40 руб\rЛицевой счет: 1\rИмя пользователя: Петров";
   const std::wstring longest(255, L'ж');
   const std::wstring tooLong(256, L'ж');
-  const std::wstring withNul(L"Текущий баланс: 1 руб\0http://elsewhere", 38);
   struct Case {
     const char* what;
     ULONG_PTR tag;
@@ -41,8 +40,6 @@ TEST(HandedNotice, TakenOnlyFromACopyOfThisProgramAndOnlyABalloonsText) {
       {"a size far over, which the text does not have", kHandedNoticeTag, &notice, 0x7FFFFFFF, kCopyId, false},
       {"half a unit", kHandedNoticeTag, &notice, whole - 1, kCopyId, false},
       {"empty, which would clear the running copy's notice", kHandedNoticeTag, &notice, 0, kCopyId, false},
-      {"a NUL inside, behind which a balloon shows nothing", kHandedNoticeTag, &withNul,
-       static_cast<DWORD>(withNul.size() * sizeof(wchar_t)), kCopyId, false},
       {"data of another kind", kHandedNoticeTag + 1, &notice, whole, kCopyId, false},
       {"from another program", kHandedNoticeTag, &notice, whole, kOtherId, false},
       {"naming the running copy's own window", kHandedNoticeTag, &notice, whole, kOwnId, false},
