@@ -10,6 +10,7 @@
 #include "shell/errors.h"
 #include "shell/icon_group.h"
 #include "shell/newer_windows.h"
+#include "shell/notice_handover.h"
 #include "shell/placement.h"
 #include "shell/program_file.h"
 #include "shell/program_texts.h"
@@ -41,7 +42,17 @@ bool MainIconHasSize(HINSTANCE module, int size) {
 Window::ClassInfo FormClass() {
   // No class icon: a dialog frame then draws no icon in the caption. The
   // task-bar button gets the big icon through WM_SETICON instead.
-  return {L"TForm1", nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
+  return {kFormClassName, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)};
+}
+
+// The user's notification time in seconds (Ease of Access, "Show
+// notifications for"), 0 where the system does not say (the headers hold the
+// value back below Vista).
+ULONG UserNoticeSeconds() {
+  constexpr UINT kGetMessageDuration = 0x2016;  // SPI_GETMESSAGEDURATION
+  ULONG seconds = 0;
+  if (!::SystemParametersInfoW(kGetMessageDuration, 0, &seconds, 0)) seconds = 0;
+  return seconds;
 }
 
 std::wstring AsWide(std::u16string_view text) {
@@ -76,12 +87,19 @@ FormLayout LayoutForDpi(UINT dpi) {
   return layout;
 }
 
-TForm1::TForm1(Application& application, std::string host)
+TForm1::TForm1(Application& application, std::string host, const wchar_t* exeFileName)
     : Window(FormClass(), kFormExStyle, kFormStyle, kProgramTitle),
       m_app(application),
       m_host(std::move(host)),
-      m_noticeBound(Handle(), kNoticeBoundTimerId, kNoticeBoundMs, false),
-      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, LoadProgramTrayIcon, kWide<balance::kTrayHint>),
+      m_fileName(exeFileName),
+      // Asked before the icon is added: a start that hands its notice over
+      // shows no icon of its own. Where no copy's window is in this session
+      // (another user's copy runs), the start shows its notice itself, and
+      // its icon comes now, as the first copy's does.
+      m_secondStart(processExists(m_fileName) && NextCopyWindow(Handle(), nullptr)),
+      m_noticeBound(Handle(), kNoticeBoundTimerId, NoticeBoundMs(UserNoticeSeconds()), false),
+      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, LoadProgramTrayIcon, kWide<balance::kTrayHint>,
+                TrayIcon::CallShell, TrayIcon::AllowFromShell, nullptr, nullptr, !m_secondStart),
       Timer1(Handle(), kTimer1Id, static_cast<UINT>(balance::kCheckPeriod.count())),
       AdvPopupMenu1({
           {kN4, kWide<balance::kN4Caption>, true, [this] { N4Click(); }},
@@ -169,7 +187,7 @@ void TForm1::FormCreate() {
   Timer1Timer();
 }
 
-bool TForm1::processExists(const std::wstring& exeFileName) {
+bool TForm1::processExists(std::wstring_view exeFileName) {
   // This process has not ended, so its copy is always read.
   return EarlierCopyRunsNamed(exeFileName, *CopyOfProcess(::GetCurrentProcessId()));
 }
@@ -179,10 +197,35 @@ void TForm1::Timer1Timer() {
   // The balloon's empty title, information type and time are the tray
   // icon's settings (shell/tray_icon.h); only the text changes.
   TrayIcon1.BalloonHint = AsWide(balance::BalloonText(notice));
+  if (m_secondStart) {
+    // Once only: should this copy run on, its later notices are its own.
+    m_secondStart = false;
+    m_handedOver = HandNoticeToRunningCopy(Handle(), TrayIcon1.BalloonHint);
+    if (m_handedOver) return;
+    // The other copy did not take it (it runs elevated, and user-interface
+    // privilege isolation drops our message, or it has just ended): this
+    // copy shows it with an icon of its own.
+    TrayIcon1.SetVisible(true);
+  }
   m_noticeShown = TrayIcon1.ShowBalloonHint();
 }
 
+bool TForm1::TakeHandedNotice(HWND sender, const COPYDATASTRUCT& data) {
+  // Only the copy that runs on: a start that hands its own notice over or
+  // ends would show it on an icon about to go, or on none.
+  if (m_secondStart || m_ending) return false;
+  // The process of the window that the message names (0 for no window).
+  // No check runs for the notice.
+  DWORD senderId = 0;
+  ::GetWindowThreadProcessId(sender, &senderId);
+  std::wstring_view notice;
+  if (!AcceptedNotice(data, senderId, ::GetCurrentProcessId(), m_fileName, nullptr, notice)) return false;
+  TrayIcon1.BalloonHint = std::wstring(notice.data(), notice.size());
+  return TrayIcon1.ShowBalloonHint();
+}
+
 void TForm1::EndAfterNotice() {
+  m_ending = true;
   Timer1.SetEnabled(false);
   TrayIcon1.OnDblClick = nullptr;
   TrayIcon1.OnContextPopup = nullptr;
@@ -327,6 +370,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       *reinterpret_cast<SIZE*>(lParam) = OuterSizeForDpi(static_cast<UINT>(wParam));
       return TRUE;
     case WM_DPICHANGED: HandleDpiChange(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam)); return 0;
+    case WM_COPYDATA:
+      return TakeHandedNotice(reinterpret_cast<HWND>(wParam), *reinterpret_cast<const COPYDATASTRUCT*>(lParam));
     case WM_QUERYENDSESSION: return TRUE;
     case WM_ENDSESSION:
       if (wParam) HandleSessionEnd();

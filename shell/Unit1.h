@@ -55,22 +55,43 @@ HICON LoadTrayIcon(HINSTANCE module, int size);
 // The same from this program's own file.
 HICON LoadProgramTrayIcon(int size);
 
+// How long an ending copy waits at most for the shell to report its notice
+// gone, for a user whose notices stay userSeconds on screen (0: not known).
+// The notice's time; the same again for a notice queued behind another
+// copy's (the shell shows one balloon at a time); and 2 s for a shell that
+// shows it late (Wine's, about 2 s after it is asked for). Waiting longer
+// keeps a second icon in the tray for a notice that is no longer there.
+constexpr UINT NoticeBoundMs(ULONG userSeconds) {
+  // "Notification display times are now based on system accessibility
+  // settings": the notice's 5 s where the user's time is not known or is
+  // shorter, and at most 5 min, the longest that Windows' settings offer.
+  const ULONG noticeSeconds = static_cast<ULONG>(balance::kNoticeTime.count() / 1000);
+  const ULONG seconds = userSeconds < noticeSeconds ? noticeSeconds : userSeconds > 300 ? 300 : userSeconds;
+  return 2 * 1000 * static_cast<UINT>(seconds) + 2000;
+}
+
 class TForm1 : public Window {
  public:
-  // host: the balance server's host name.
-  TForm1(Application& application, std::string host);
+  // host: the balance server's host name; exeFileName: this program's file
+  // name. Of a start while a copy that started before it runs in this
+  // session, the icon is not added: its first notice is handed to that copy
+  // (NoticeHandedOver).
+  TForm1(Application& application, std::string host, const wchar_t* exeFileName);
   ~TForm1() override;
 
   // True when a process of this file name that started before this one runs
   // (of two started at the same moment, the one with the lower id counts as
   // earlier). Counting alone would end both of two copies started together.
-  bool processExists(const std::wstring& exeFileName);
+  bool processExists(std::wstring_view exeFileName);
 
   // For a copy that ends because another runs: the message loop ends once
   // this copy's notice has been seen (deleting the icon would take the
   // balloon with it), at once when there is no notice on screen to wait
   // for. Until then no further check runs and the icon opens nothing.
   void EndAfterNotice();
+  // True when the first check's notice was handed to the copy that runs on,
+  // which shows it: this start then ends at once.
+  bool NoticeHandedOver() const { return m_handedOver; }
 
   // Handlers.
   void FormCreate();
@@ -93,14 +114,6 @@ class TForm1 : public Window {
   static constexpr UINT_PTR kTimer1Id = 1;
   static constexpr UINT_PTR kTrayRetryTimerId = 2;
   static constexpr UINT_PTR kNoticeBoundTimerId = 3;
-  // How long an ending copy waits at most for the shell to report its
-  // notice gone. The notice asks for 5 s; the shell shows one balloon at a
-  // time, so it may wait behind the running copy's own notice of two copies
-  // started together (another 5 s); and a shell may show it late (Wine's,
-  // about 2 s after it is asked for). Waiting longer keeps a second icon in
-  // the tray for a notice that is no longer there.
-  static constexpr UINT kNoticeBoundMs = 2 * static_cast<UINT>(balance::kNoticeTime.count()) + 2000;
-  static_assert(kNoticeBoundMs <= 15000);
   // Clear of the control ids and of IDOK and IDCANCEL, which IsDialogMessage
   // sends on Enter and Esc.
   static constexpr UINT kN4 = 204, kN2 = 202, kN1 = 201;
@@ -120,9 +133,19 @@ class TForm1 : public Window {
   bool HandleActivation(WPARAM wParam);
   void HandleDpiChange(UINT dpi, const RECT& suggested);
   void HandleSessionEnd();
+  // A notice handed over by a second start (WM_COPYDATA); true when shown.
+  bool TakeHandedNotice(HWND sender, const COPYDATASTRUCT& data);
 
   Application& m_app;
   std::string m_host;
+  // Outlives the window: the entry's, or a literal.
+  const wchar_t* m_fileName;
+  // A copy that started before this one ran in this session when this one
+  // started: the first notice goes to it, and this copy takes none.
+  bool m_secondStart;
+  bool m_handedOver = false;
+  // Once EndAfterNotice ran: this copy takes no notice either.
+  bool m_ending = false;
   UINT m_dpi = 96;
   bool m_placed = false;
   // The control that has the keyboard focus when the window is activated.

@@ -12,12 +12,14 @@
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   shell::Application application;
   try {
-    // Creating the window adds the tray icon, starts the timer and runs the
-    // first check, so the first notice comes before anything else.
-    shell::TForm1 Form1(application, std::string(balance::ConfiguredBalanceHost()));
     const std::wstring fileName(shell::ProgramFileName(shell::ExecutablePath()));
-    // Another copy runs: this one ends once its notice has been seen;
-    // leaving the block takes its icon away.
+    // Creating the window adds the tray icon, starts the timer and runs the
+    // first check, so the first notice comes before anything else. A start
+    // while a copy runs hands its notice to that copy and ends at once.
+    shell::TForm1 Form1(application, std::string(balance::ConfiguredBalanceHost()), fileName.c_str());
+    if (Form1.NoticeHandedOver()) return 0;
+    // Another copy runs but took no notice: this one ends once its notice
+    // has been seen; leaving the block takes its icon away.
     if (Form1.processExists(fileName)) Form1.EndAfterNotice();
     application.Run(Form1.Handle());
   } catch (const std::exception& error) {

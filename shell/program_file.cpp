@@ -28,7 +28,13 @@ std::wstring ExecutablePath() {
   }
 }
 
-bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self) {
+namespace {
+
+// Walks the process list for entries whose executable has the file name
+// fileName, until found(id, context) says one is what is looked for. False
+// when none is, or when the list cannot be read. (A function and its
+// context rather than a template: one walk in the executable for both uses.)
+bool AnyProcessNamed(std::wstring_view fileName, bool (*found)(DWORD id, const void* context), const void* context) {
   // TH32CS_SNAPPROCESS lists every process in the system, not only ours, so a
   // copy started by another user is found too.
   const UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -37,12 +43,29 @@ bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self)
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more; more = ::Process32NextW(snapshot.Get(), &entry)) {
     entry.szExeFile[MAX_PATH - 1] = L'\0';
-    if (!balance::EqualsIgnoringCase(ProgramFileName(entry.szExeFile), fileName)) continue;
-    // One copy at a time: the first earlier one decides, and no list is kept.
-    const auto copy = CopyOfProcess(entry.th32ProcessID);
-    if (copy && balance::EarlierCopyRuns({&*copy, 1}, self)) return true;
+    if (balance::EqualsIgnoringCase(ProgramFileName(entry.szExeFile), fileName) && found(entry.th32ProcessID, context))
+      return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self) {
+  // One copy at a time: the first earlier one decides, and no list is kept.
+  return AnyProcessNamed(
+      fileName,
+      [](DWORD id, const void* self) {
+        const auto copy = CopyOfProcess(id);
+        return copy && balance::EarlierCopyRuns({&*copy, 1}, *static_cast<const balance::RunningCopy*>(self));
+      },
+      &self);
+}
+
+bool ProcessNamed(std::uint32_t processId, std::wstring_view fileName) {
+  return AnyProcessNamed(
+      fileName, [](DWORD id, const void* wanted) { return id == *static_cast<const std::uint32_t*>(wanted); },
+      &processId);
 }
 
 std::optional<balance::RunningCopy> CopyOfProcess(std::uint32_t processId, const ProcessQueries& system) noexcept {

@@ -24,6 +24,10 @@ std::wstring ExecutablePath();
 // by its id, does not count). False when the process list cannot be read.
 bool EarlierCopyRunsNamed(std::wstring_view fileName, balance::RunningCopy self);
 
+// Whether the process processId runs an executable of the file name
+// fileName, by the same test. False when the process list cannot be read.
+bool ProcessNamed(std::uint32_t processId, std::wstring_view fileName);
+
 // The system's calls that CopyOfProcess makes; tests put their own in their
 // place, to give answers a test process cannot bring about.
 struct ProcessQueries {

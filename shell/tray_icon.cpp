@@ -45,7 +45,7 @@ int TrayIcon::NotificationAreaIconSize() {
 }
 
 TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, IconLoader icon, std::wstring hint, ShellCall shell,
-                   MessageFilter allow, ElevationQuery elevated, IconSizeQuery iconSize)
+                   MessageFilter allow, ElevationQuery elevated, IconSizeQuery iconSize, bool addNow)
     : m_owner(owner),
       m_id(id),
       m_retry(owner, retryTimerId, kRetryPeriodMs, false),
@@ -77,7 +77,7 @@ TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, IconLoader icon, 
     if (m_taskbarCreated != 0) allow(owner, m_taskbarCreated);
   }
   FitIcon();
-  Add();
+  if (addNow) Add();
 }
 
 void TrayIcon::FitIcon() {

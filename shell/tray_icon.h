@@ -13,7 +13,8 @@
 namespace shell {
 
 // One icon in the notification area, owned by a window that passes its
-// messages to HandleMessage. Added on construction, removed on destruction.
+// messages to HandleMessage. Added on construction (unless told to wait for
+// Add), removed on destruction.
 // While the icon is not in the notification area (no task bar yet, or a
 // shell too busy to answer at log-on), it is added again on a short timer
 // of the owner's until it is there.
@@ -53,7 +54,8 @@ class TrayIcon {
   // WM_DISPLAYCHANGE), a setting such as the task bar's place or size
   // (WM_SETTINGCHANGE), or a new task bar.
   TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, IconLoader icon, std::wstring hint, ShellCall shell = CallShell,
-           MessageFilter allow = AllowFromShell, ElevationQuery elevated = nullptr, IconSizeQuery iconSize = nullptr);
+           MessageFilter allow = AllowFromShell, ElevationQuery elevated = nullptr, IconSizeQuery iconSize = nullptr,
+           bool addNow = true);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
   ~TrayIcon();

@@ -83,9 +83,11 @@ PushButton::PushButton(HWND parent, int id, const wchar_t* caption)
 
 // BS_AUTOCHECKBOX: the control toggles itself on a click or Space and then
 // notifies, so the click handler sees the new state. No WS_TABSTOP: Tab
-// passes it by.
+// passes it by. BS_MULTILINE: a caption wider than the room beside the box
+// ("Запускать при запуске системы" in Tahoma 8 pt) wraps to a second line
+// instead of being cut.
 CheckBox::CheckBox(HWND parent, int id, const wchar_t* caption)
-    : ButtonControl(parent, id, BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER, caption) {}
+    : ButtonControl(parent, id, BS_AUTOCHECKBOX | BS_LEFT | BS_VCENTER | BS_MULTILINE, caption) {}
 
 bool CheckBox::Checked() const { return ::SendMessageW(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
 

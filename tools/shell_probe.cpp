@@ -27,6 +27,7 @@
 //                                     callback as a version-4 shell sends it:
 //                                     EVENT contextmenu, keyselect, select or
 //                                     balloontimeout, at the screen point X,Y
+//   shell_probe processes             the executable file name of every process
 //   shell_probe foreground            class of the foreground window, and the
 //                                     class and text of the window with the focus
 //
@@ -35,6 +36,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstring>
@@ -391,6 +393,17 @@ int Shortcut(const std::wstring& path) {
   return result;
 }
 
+int Processes() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 1;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+    Print(entry.szExeFile);
+  CloseHandle(snapshot);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -408,6 +421,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"shortcut" && argc == 3) return Shortcut(argv[2]);
   if (command == L"tray-event" && argc == 5) return TrayEvent(argv[2], _wtoi(argv[3]), _wtoi(argv[4]));
   if (command == L"foreground") return Foreground();
+  if (command == L"processes") return Processes();
   if (command == L"move" && argc == 4) return ToForm(command, _wtoi(argv[2]), _wtoi(argv[3]));
   if ((command == L"tray-delete" || command == L"tick" || command == L"minimize" || command == L"show-minimized") &&
       argc == 2)
