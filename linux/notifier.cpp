@@ -54,6 +54,10 @@ Notifier::Notifier(QString appIcon) : m_appIcon(std::move(appIcon)) {
   // Signals of whichever server owns the name now; which server sent one is
   // checked against the server that gave the id (see KeptNotice).
   QDBusConnection bus = QDBusConnection::sessionBus();
+  // A server of notification standard 1.2 sends ActivationToken just before
+  // the ActionInvoked it belongs to.
+  bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+              SLOT(OnActivationToken(uint, QString)));
   bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(OnActionInvoked(uint, QString)));
   bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
               SLOT(OnNotificationClosed(uint, uint)));
@@ -134,9 +138,15 @@ void Notifier::Done() {
   ShowNext();
 }
 
+void Notifier::OnActivationToken(uint id, const QString& token) {
+  m_activationToken.emplace(ServerNotice{id, message().service().toStdString()}, token);
+}
+
 void Notifier::OnActionInvoked(uint id, const QString& action) {
-  if (action == QLatin1String(kDefaultAction) && m_kept.IsKept({id, message().service().toStdString()}))
-    Q_EMIT Clicked();
+  const ServerNotice notice{id, message().service().toStdString()};
+  const std::optional<std::pair<ServerNotice, QString>> token = std::exchange(m_activationToken, std::nullopt);
+  if (action == QLatin1String(kDefaultAction) && m_kept.IsKept(notice))
+    Q_EMIT Clicked(token && token->first == notice ? token->second : QString());
 }
 
 void Notifier::OnNotificationClosed(uint id, uint reason) {

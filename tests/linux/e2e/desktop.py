@@ -6,7 +6,8 @@ properties, its dbusmenu (layout, clicks) and its activation.
   desktop.py name-owned NAME        exit 0 when NAME has an owner
   desktop.py host-ready             exit 0 when a StatusNotifierItem host is registered
   desktop.py item PID               prints the item's "service path" of process PID
-  desktop.py props SERVICE PATH     prints title, tool tip, status, icon sizes
+  desktop.py props SERVICE PATH     prints id, title, tool tip, status, icon sizes
+  desktop.py title SERVICE PATH     prints the Title, read alone (Get)
   desktop.py menu SERVICE           prints the menu: one "id<TAB>type<TAB>label" line an item
   desktop.py click SERVICE LABEL    sends the dbusmenu "clicked" event to the item LABEL
   desktop.py activate SERVICE PATH  activates the item (as a left click on it does)
@@ -138,10 +139,15 @@ def main():
             return 1
         print(*found)
         return 0
+    if command == "title":
+        obj = bus().get_object(args[0], args[1])
+        print(str(obj.Get(ITEM, "Title", dbus_interface=PROPS, timeout=TIMEOUT)))
+        return 0
     if command == "props":
         obj = bus().get_object(args[0], args[1])
         props = obj.GetAll(ITEM, dbus_interface=PROPS, timeout=TIMEOUT)
         tooltip = props.get("ToolTip", ("", [], "", ""))
+        print("id\t" + str(props.get("Id", "")))
         print("title\t" + str(props.get("Title", "")))
         print("tooltip\t" + str(tooltip[2]))
         print("status\t" + str(props.get("Status", "")))
