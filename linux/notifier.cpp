@@ -39,6 +39,15 @@ QDBusMessage NotificationsCall(const QString& service, const char* method) {
   return QDBusMessage::createMethodCall(service, kPath, kInterface, QString::fromLatin1(method));
 }
 
+// Sent to the server that gave the id, by its unique name: when that server
+// has gone, the call fails at once and no other server (which counts ids
+// afresh) closes a notice of another program.
+QDBusMessage CloseCall(const ServerNotice& notice) {
+  QDBusMessage close = NotificationsCall(QString::fromStdString(notice.server), "CloseNotification");
+  close << notice.id;
+  return close;
+}
+
 }  // namespace
 
 QString NoticeIconFor(const QString& executablePath) {
@@ -97,12 +106,8 @@ void Notifier::CloseKeptThenNotify(const std::u16string& notice, bool serverRead
     Notify(notice, serverReadsMarkup);
     return;
   }
-  // Sent to the server that gave the id, by its unique name: when that
-  // server has gone, the call fails at once and no other server (which
-  // counts ids afresh) closes a notice of another program.
-  QDBusMessage close = NotificationsCall(QString::fromStdString(kept->server), "CloseNotification");
-  close << kept->id;
-  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(close, kCallTimeoutMs), this);
+  auto* watcher =
+      new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(CloseCall(*kept), kCallTimeoutMs), this);
   // The new notice goes out only after the close's answer, whatever it is (an
   // error for an id the server no longer knows, or no answer within the
   // bound): the server has then dealt with the old one, and the new one is
@@ -118,6 +123,11 @@ void Notifier::Notify(const std::u16string& notice, bool serverReadsMarkup) {
   const NoticeParts parts = NoticePartsFor(notice, serverReadsMarkup);
   QVariantMap hints;
   hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntryId));
+  // Plasma invalidates a notice whose popup expired, unless it is resident:
+  // its click in the history then reaches no one. Resident, the server
+  // keeps it until it is closed, which the program does before the next
+  // notice and after a click on it.
+  hints.insert(QStringLiteral("resident"), true);
   const QStringList actions{QString::fromLatin1(kDefaultAction), QString::fromUtf8(balance::kN2Caption)};
   call << QString::fromUtf8(balance::kProgramTitle)  // app_name
        << 0u                                         // replaces_id: the previous notice was closed instead
@@ -145,8 +155,12 @@ void Notifier::OnActivationToken(uint id, const QString& token) {
 void Notifier::OnActionInvoked(uint id, const QString& action) {
   const ServerNotice notice{id, message().service().toStdString()};
   const std::optional<std::pair<ServerNotice, QString>> token = std::exchange(m_activationToken, std::nullopt);
-  if (action == QLatin1String(kDefaultAction) && m_kept.IsKept(notice))
-    Q_EMIT Clicked(token && token->first == notice ? token->second : QString());
+  if (action != QLatin1String(kDefaultAction) || !m_kept.IsKept(notice)) return;
+  // A resident notice stays after its click: closed here, as servers close
+  // other notices on a click. The next notice has nothing to close.
+  m_kept.TakeForClosing();
+  QDBusConnection::sessionBus().asyncCall(CloseCall(notice), kCallTimeoutMs);
+  Q_EMIT Clicked(token && token->first == notice ? token->second : QString());
 }
 
 void Notifier::OnNotificationClosed(uint id, uint reason) {

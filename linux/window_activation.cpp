@@ -5,7 +5,6 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,29 +21,21 @@ namespace {
 constexpr std::uint32_t kSourceApplication = 1;
 // A startup-notification message goes in client messages of 20 bytes each.
 constexpr std::size_t kStartupChunk = 20;
-// Events read while waiting for the X server's time: the property change
-// comes first on a connection that selected nothing else.
-constexpr int kMaxTimeEvents = 16;
-
 struct FreeReply {
   void operator()(void* reply) const { std::free(reply); }
 };
 template <class Reply>
 using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 
-struct Disconnect {
-  void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
-};
-
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr));
-  return reply ? reply->atom : XCB_ATOM_NONE;
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
 xcb_window_t RootWindow(xcb_connection_t* connection) {
   const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  return screen ? screen->root : XCB_WINDOW_NONE;
+  return screen ? screen->root : xcb_window_t{XCB_WINDOW_NONE};
 }
 
 bool WindowManagerActivates(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t activeWindow) {
@@ -55,26 +46,6 @@ bool WindowManagerActivates(xcb_connection_t* connection, xcb_window_t root, xcb
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
   const int count = xcb_get_property_value_length(supported.get()) / 4;
   return std::find(atoms, atoms + count, activeWindow) != atoms + count;
-}
-
-// The X server's time now: the time stamp of a property change on a window
-// of a connection of its own (Qt reads the events of its connection).
-std::optional<std::uint32_t> ServerTimeNow() {
-  const std::unique_ptr<xcb_connection_t, Disconnect> connection(xcb_connect(nullptr, nullptr));
-  if (xcb_connection_has_error(connection.get())) return std::nullopt;
-  const xcb_window_t window = xcb_generate_id(connection.get());
-  const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-  xcb_create_window(connection.get(), XCB_COPY_FROM_PARENT, window, RootWindow(connection.get()), -1, -1, 1, 1, 0,
-                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
-  xcb_change_property(connection.get(), XCB_PROP_MODE_APPEND, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, "");
-  xcb_flush(connection.get());
-  for (int i = 0; i < kMaxTimeEvents; ++i) {
-    const ReplyPtr<xcb_generic_event_t> event(xcb_wait_for_event(connection.get()));
-    if (!event) return std::nullopt;
-    if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
-      return reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
-  }
-  return std::nullopt;
 }
 
 void SendToRoot(xcb_connection_t* connection, xcb_window_t root, const xcb_client_message_event_t& message,
@@ -100,25 +71,26 @@ void EndStartup(xcb_connection_t* connection, xcb_window_t root, xcb_window_t wi
   }
 }
 
-// False when the window manager takes no activation requests.
+// False when there is no time of the user's action to send, or the window
+// manager takes no activation requests.
 bool ActivateOnX11(xcb_window_t window, const QString& token) {
+  const std::string startupId = token.toStdString();
+  const std::optional<std::uint32_t> time = StartupIdTime(startupId);
+  if (!time) return false;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
   if (connection == nullptr) return false;
   const xcb_window_t root = RootWindow(connection);
   const xcb_atom_t activeWindow = Atom(connection, "_NET_ACTIVE_WINDOW");
   if (!WindowManagerActivates(connection, root, activeWindow)) return false;
-  const std::string startupId = token.toStdString();
-  std::optional<std::uint32_t> time = StartupIdTime(startupId);
-  if (!time) time = ServerTimeNow();
-  if (!startupId.empty()) EndStartup(connection, root, window, startupId);
+  EndStartup(connection, root, window, startupId);
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
   message.format = 32;
   message.window = window;
   message.type = activeWindow;
   message.data.data32[0] = kSourceApplication;
-  message.data.data32[1] = time.value_or(XCB_CURRENT_TIME);
+  message.data.data32[1] = *time;
   message.data.data32[2] = XCB_WINDOW_NONE;
   SendToRoot(connection, root, message, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY);
   xcb_flush(connection);

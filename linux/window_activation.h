@@ -14,12 +14,11 @@ namespace linux_shell {
 // ActivationToken for the click (an xdg-activation token on Wayland, a
 // startup-notification ID on X11), empty when the server sent none.
 //
-// On Wayland the token goes to the compositor with the activation request;
-// without one the compositor decides. On X11 the request carries the time
-// of the user's action: the token's, or else the X server's time now, which
-// is what GNOME's own toolkit does for a window presented without an event
-// (the click reached the program after it happened). A window manager
-// without _NET_ACTIVE_WINDOW gets Qt's own request.
+// On Wayland the token goes to the compositor with Qt's activation request.
+// On X11 the request carries the time of the user's action that the token
+// holds, and the startup sequence the token began is ended. Without a token
+// (or a window manager that takes _NET_ACTIVE_WINDOW) it is Qt's own
+// request, which window managers judge by the last X event the program saw.
 void BringToFront(QWidget& window, const QString& activationToken);
 
 }  // namespace linux_shell
