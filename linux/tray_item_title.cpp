@@ -79,7 +79,8 @@ TrayItemTitle::~TrayItemTitle() {
 
 bool TrayItemTitle::handleMessage(const QDBusMessage& message, const QDBusConnection&) {
   if (message.type() != QDBusMessage::MethodCallMessage) return false;
-  QMetaObject::invokeMethod(this, [this, message] { Answer(message); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, message] { Answer(message); }, Qt::QueuedConnection);
   return true;
 }
 

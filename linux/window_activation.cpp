@@ -40,8 +40,8 @@ xcb_window_t RootWindow(xcb_connection_t* connection) {
 
 bool WindowManagerActivates(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t activeWindow) {
   const ReplyPtr<xcb_get_property_reply_t> supported(xcb_get_property_reply(
-      connection,
-      xcb_get_property(connection, 0, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024), nullptr));
+      connection, xcb_get_property(connection, 0, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 1024),
+      nullptr));
   if (!supported || supported->format != 32) return false;
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
   const int count = xcb_get_property_value_length(supported.get()) / 4;
@@ -106,7 +106,8 @@ void BringToFront(QWidget& window, const QString& activationToken) {
     // Qt's xdg-shell sends the token with its next activation request and
     // then removes it from the environment.
     if (!activationToken.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
-  } else if (platform == QLatin1String("xcb") && ActivateOnX11(static_cast<xcb_window_t>(window.winId()), activationToken)) {
+  } else if (platform == QLatin1String("xcb") &&
+             ActivateOnX11(static_cast<xcb_window_t>(window.winId()), activationToken)) {
     return;
   }
   window.activateWindow();
