@@ -15,6 +15,7 @@ properties, its dbusmenu (layout, clicks) and its activation.
                                     manager's close box does (WM_DELETE_WINDOW)
   desktop.py xembed-tray            exit 0 when the XEmbed tray selection of
                                     screen 0 has an owner
+  desktop.py selection-owned NAME   exit 0 when the X selection NAME has an owner
 """
 import ctypes
 import sys
@@ -102,7 +103,7 @@ def close_window(window):
     return 0
 
 
-def xembed_tray_owned():
+def selection_owned(selection):
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -114,7 +115,7 @@ def xembed_tray_owned():
     display = x11.XOpenDisplay(None)
     if not display:
         return False
-    owner = x11.XGetSelectionOwner(display, x11.XInternAtom(display, b"_NET_SYSTEM_TRAY_S0", 0))
+    owner = x11.XGetSelectionOwner(display, x11.XInternAtom(display, selection.encode(), 0))
     x11.XCloseDisplay(display)
     return owner != 0
 
@@ -124,7 +125,9 @@ def main():
     if command == "close-window":
         return close_window(int(args[0]))
     if command == "xembed-tray":
-        return 0 if xembed_tray_owned() else 1
+        return 0 if selection_owned("_NET_SYSTEM_TRAY_S0") else 1
+    if command == "selection-owned":
+        return 0 if selection_owned(args[0]) else 1
     if command == "name-owned":
         daemon = bus().get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
         return 0 if daemon.NameHasOwner(args[0], dbus_interface="org.freedesktop.DBus") else 1
