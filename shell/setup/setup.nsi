@@ -17,6 +17,16 @@ SetCompressor /SOLID lzma
 ; times they have in STAGE (the release gives them the commit's time).
 SetDatablockOptimize on
 
+; A signed release (SIGN_TOOL, from make-setup.cmake): the uninstaller is
+; signed as makensis makes it, before the setup stores it (so the one that
+; WriteUninstaller writes is signed), and the setup once it is written. The
+; program and the plug-ins come signed from make-setup.cmake. A failed
+; signing fails the build.
+!ifdef SIGN_TOOL
+  !uninstfinalize '"${SIGN_TOOL}" "%1"' = 0
+  !finalize '"${SIGN_TOOL}" "%1"' = 0
+!endif
+
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
