@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "balance/balance_check.h"
@@ -18,6 +19,7 @@
 #include "linux/autostart.h"
 #include "linux/program_file.h"
 #include "linux/remote_control.h"
+#include "linux/window_activation.h"
 
 namespace linux_shell {
 namespace {
@@ -106,7 +108,8 @@ void TForm1::ConnectChecks() {
   // A click on a notice comes to this copy and checks nothing: it opens the
   // settings window, the program's one window (on a desktop without a tray,
   // the only way to it besides the menu entry's actions).
-  connect(&m_notifier, &Notifier::Clicked, this, Guarded([this] { TrayIcon1DblClick(); }));
+  connect(&m_notifier, &Notifier::Clicked, this,
+          [this](const QString& activationToken) { RunHandler([&] { ShowSettingsFromNotice(activationToken); }); });
 }
 
 TForm1::~TForm1() = default;
@@ -133,6 +136,9 @@ void TForm1::CreateTrayIcon() {
   connect(&*TrayIcon1, &QSystemTrayIcon::activated, this,
           [this](QSystemTrayIcon::ActivationReason reason) { RunHandler([&] { OnTrayActivated(reason); }); });
   TrayIcon1->show();
+  // Hosts list the item by its Title: the program's title, where Qt would
+  // give the menu entry's name (see TrayItemTitle).
+  if (m_statusNotifierItem) m_trayTitle = TrayItemTitle::TakeOver(Text(balance::kProgramTitle));
 }
 
 bool TForm1::processExists(const std::string& exeFileName) {
@@ -186,10 +192,10 @@ void TForm1::TrayIcon1DblClick() {
   }
   show();
   setWindowState(windowState() & ~Qt::WindowMinimized);
-  // Opened from the tray, the window would otherwise come up behind the
-  // window the user was working in.
-  raise();
-  activateWindow();
+  // Opened from the tray or a notice, the window would otherwise come up
+  // behind the window the user was working in, or under the list the user
+  // clicked in.
+  BringToFront(*this, std::exchange(m_activationToken, QString()));
   TakeBackActivation();
   // The box takes the keys, so Space toggles it at once, as on Windows.
   check_run.setFocus(Qt::ActiveWindowFocusReason);
@@ -212,6 +218,11 @@ void TForm1::TakeBackActivation() {
   active.active = true;
   QAccessibleStateChangeEvent activated(this, active);
   QAccessible::updateAccessibility(&activated);
+}
+
+void TForm1::ShowSettingsFromNotice(const QString& activationToken) {
+  m_activationToken = activationToken;
+  TrayIcon1DblClick();
 }
 
 void TForm1::Button1Click() {

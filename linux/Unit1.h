@@ -26,6 +26,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,7 @@
 #include "linux/check_runner.h"
 #include "linux/notifier.h"
 #include "linux/tray_host_watch.h"
+#include "linux/tray_item_title.h"
 
 namespace linux_shell {
 
@@ -93,6 +95,9 @@ class TForm1 : public QDialog {
   void TakeBackActivation();
   // Sets the box to the entry's state without running check_runClick.
   void ShowEntryState(bool on);
+  // TrayIcon1DblClick for a click on the program's notice, with the
+  // server's token for raising the window (empty for none).
+  void ShowSettingsFromNotice(const QString& activationToken);
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);
 
   std::string m_host;
@@ -100,12 +105,17 @@ class TForm1 : public QDialog {
   bool m_placed = false;
   bool m_statusNotifierItem = false;
   bool m_endAfterFirstNotice = false;
+  // The token for the window's next raise, set by a click on a notice.
+  QString m_activationToken;
 
  public:
   QPushButton Button1;
   QCheckBox check_run;
   // Made only once a tray host exists (see TrayHostWatch).
   std::optional<QSystemTrayIcon> TrayIcon1;
+  // The tray item's Title, once the icon is a StatusNotifierItem; gone
+  // before the icon.
+  std::unique_ptr<TrayItemTitle> m_trayTitle;
   QTimer Timer1;
   QMenu AdvPopupMenu1;
   QAction* N4 = nullptr;

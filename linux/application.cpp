@@ -54,8 +54,9 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // The name the desktop knows the program by: its menu entry's, plain
   // ASCII. Qt on X11 writes it as the class of WM_CLASS, which X reads as
   // Latin-1 (a Cyrillic name would show garbled in a desktop's top bar and
-  // match no menu entry), and as the tray item's Id. The windows' titles
-  // and the tray item's Title are the display name.
+  // match no menu entry), and as the tray item's Id, which hosts keep its
+  // settings by. The windows' titles are the display name, and so is the
+  // tray item's Title (see TrayItemTitle).
   setApplicationName(QString::fromLatin1(kMenuEntryName));
   setApplicationDisplayName(QString::fromUtf8(balance::kProgramTitle));
   setDesktopFileName(QString::fromLatin1(kMenuEntryName));

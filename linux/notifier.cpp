@@ -39,6 +39,15 @@ QDBusMessage NotificationsCall(const QString& service, const char* method) {
   return QDBusMessage::createMethodCall(service, kPath, kInterface, QString::fromLatin1(method));
 }
 
+// Sent to the server that gave the id, by its unique name: when that server
+// has gone, the call fails at once and no other server (which counts ids
+// afresh) closes a notice of another program.
+QDBusMessage CloseCall(const ServerNotice& notice) {
+  QDBusMessage close = NotificationsCall(QString::fromStdString(notice.server), "CloseNotification");
+  close << notice.id;
+  return close;
+}
+
 }  // namespace
 
 QString NoticeIconFor(const QString& executablePath) {
@@ -54,6 +63,10 @@ Notifier::Notifier(QString appIcon) : m_appIcon(std::move(appIcon)) {
   // Signals of whichever server owns the name now; which server sent one is
   // checked against the server that gave the id (see KeptNotice).
   QDBusConnection bus = QDBusConnection::sessionBus();
+  // A server of notification standard 1.2 sends ActivationToken just before
+  // the ActionInvoked it belongs to.
+  bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+              SLOT(OnActivationToken(uint, QString)));
   bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(OnActionInvoked(uint, QString)));
   bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
               SLOT(OnNotificationClosed(uint, uint)));
@@ -93,12 +106,8 @@ void Notifier::CloseKeptThenNotify(const std::u16string& notice, bool serverRead
     Notify(notice, serverReadsMarkup);
     return;
   }
-  // Sent to the server that gave the id, by its unique name: when that
-  // server has gone, the call fails at once and no other server (which
-  // counts ids afresh) closes a notice of another program.
-  QDBusMessage close = NotificationsCall(QString::fromStdString(kept->server), "CloseNotification");
-  close << kept->id;
-  auto* watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(close, kCallTimeoutMs), this);
+  auto* watcher =
+      new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(CloseCall(*kept), kCallTimeoutMs), this);
   // The new notice goes out only after the close's answer, whatever it is (an
   // error for an id the server no longer knows, or no answer within the
   // bound): the server has then dealt with the old one, and the new one is
@@ -114,6 +123,11 @@ void Notifier::Notify(const std::u16string& notice, bool serverReadsMarkup) {
   const NoticeParts parts = NoticePartsFor(notice, serverReadsMarkup);
   QVariantMap hints;
   hints.insert(QStringLiteral("desktop-entry"), QString::fromLatin1(kDesktopEntryId));
+  // Plasma invalidates a notice whose popup expired, unless it is resident:
+  // its click in the history then reaches no one. Resident, the server
+  // keeps it until it is closed, which the program does before the next
+  // notice and after a click on it.
+  hints.insert(QStringLiteral("resident"), true);
   const QStringList actions{QString::fromLatin1(kDefaultAction), QString::fromUtf8(balance::kN2Caption)};
   call << QString::fromUtf8(balance::kProgramTitle)  // app_name
        << 0u                                         // replaces_id: the previous notice was closed instead
@@ -134,9 +148,19 @@ void Notifier::Done() {
   ShowNext();
 }
 
+void Notifier::OnActivationToken(uint id, const QString& token) {
+  m_activationToken.emplace(ServerNotice{id, message().service().toStdString()}, token);
+}
+
 void Notifier::OnActionInvoked(uint id, const QString& action) {
-  if (action == QLatin1String(kDefaultAction) && m_kept.IsKept({id, message().service().toStdString()}))
-    Q_EMIT Clicked();
+  const ServerNotice notice{id, message().service().toStdString()};
+  const std::optional<std::pair<ServerNotice, QString>> token = std::exchange(m_activationToken, std::nullopt);
+  if (action != QLatin1String(kDefaultAction) || !m_kept.IsKept(notice)) return;
+  // A resident notice stays after its click: closed here, as servers close
+  // other notices on a click. The next notice has nothing to close.
+  m_kept.TakeForClosing();
+  QDBusConnection::sessionBus().asyncCall(CloseCall(notice), kCallTimeoutMs);
+  Q_EMIT Clicked(token && token->first == notice ? token->second : QString());
 }
 
 void Notifier::OnNotificationClosed(uint id, uint reason) {

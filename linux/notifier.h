@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <deque>
+#include <optional>
+#include <utility>
 #include <string>
 
 #include "linux/kept_notice.h"
@@ -34,9 +36,12 @@ class Notifier : public QObject, protected QDBusContext {
   // server to take it.
   void Handed();
   // The user clicked the program's notice (its default action).
-  void Clicked();
+  // activationToken: what the server handed over to raise a window with
+  // (its ActivationToken signal), empty when it sent none.
+  void Clicked(const QString& activationToken);
 
  private Q_SLOTS:
+  void OnActivationToken(uint id, const QString& token);
   void OnActionInvoked(uint id, const QString& action);
   void OnNotificationClosed(uint id, uint reason);
 
@@ -51,6 +56,8 @@ class Notifier : public QObject, protected QDBusContext {
   std::deque<std::u16string> m_waiting;
   bool m_sending = false;
   KeptNotice m_kept;
+  // The token the server sent just before the action it belongs to.
+  std::optional<std::pair<ServerNotice, QString>> m_activationToken;
 };
 
 // The icon for notices: the installed icon file beside the program

@@ -6,7 +6,8 @@ properties, its dbusmenu (layout, clicks) and its activation.
   desktop.py name-owned NAME        exit 0 when NAME has an owner
   desktop.py host-ready             exit 0 when a StatusNotifierItem host is registered
   desktop.py item PID               prints the item's "service path" of process PID
-  desktop.py props SERVICE PATH     prints title, tool tip, status, icon sizes
+  desktop.py props SERVICE PATH     prints id, title, tool tip, status, icon sizes
+  desktop.py title SERVICE PATH     prints the Title, read alone (Get)
   desktop.py menu SERVICE           prints the menu: one "id<TAB>type<TAB>label" line an item
   desktop.py click SERVICE LABEL    sends the dbusmenu "clicked" event to the item LABEL
   desktop.py activate SERVICE PATH  activates the item (as a left click on it does)
@@ -18,6 +19,7 @@ properties, its dbusmenu (layout, clicks) and its activation.
                                     manager's close box does (WM_DELETE_WINDOW)
   desktop.py xembed-tray            exit 0 when the XEmbed tray selection of
                                     screen 0 has an owner
+  desktop.py selection-owned NAME   exit 0 when the X selection NAME has an owner
 """
 import ctypes
 import select
@@ -167,7 +169,7 @@ def key_then_click(service, label, window, key):
         x11.XCloseDisplay(display)
 
 
-def xembed_tray_owned():
+def selection_owned(selection):
     x11 = ctypes.CDLL("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -179,7 +181,7 @@ def xembed_tray_owned():
     display = x11.XOpenDisplay(None)
     if not display:
         return False
-    owner = x11.XGetSelectionOwner(display, x11.XInternAtom(display, b"_NET_SYSTEM_TRAY_S0", 0))
+    owner = x11.XGetSelectionOwner(display, x11.XInternAtom(display, selection.encode(), 0))
     x11.XCloseDisplay(display)
     return owner != 0
 
@@ -189,7 +191,9 @@ def main():
     if command == "close-window":
         return close_window(int(args[0]))
     if command == "xembed-tray":
-        return 0 if xembed_tray_owned() else 1
+        return 0 if selection_owned("_NET_SYSTEM_TRAY_S0") else 1
+    if command == "selection-owned":
+        return 0 if selection_owned(args[0]) else 1
     if command == "name-owned":
         daemon = bus().get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
         return 0 if daemon.NameHasOwner(args[0], dbus_interface="org.freedesktop.DBus") else 1
@@ -204,10 +208,15 @@ def main():
             return 1
         print(*found)
         return 0
+    if command == "title":
+        obj = bus().get_object(args[0], args[1])
+        print(str(obj.Get(ITEM, "Title", dbus_interface=PROPS, timeout=TIMEOUT)))
+        return 0
     if command == "props":
         obj = bus().get_object(args[0], args[1])
         props = obj.GetAll(ITEM, dbus_interface=PROPS, timeout=TIMEOUT)
         tooltip = props.get("ToolTip", ("", [], "", ""))
+        print("id\t" + str(props.get("Id", "")))
         print("title\t" + str(props.get("Title", "")))
         print("tooltip\t" + str(tooltip[2]))
         print("status\t" + str(props.get("Status", "")))

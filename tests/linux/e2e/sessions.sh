@@ -18,8 +18,10 @@
 #
 # Each expects no other notification server or tray host on the bus, and
 # leaves none behind when stopped. Process ids go to the state folder
-# (system-bus, gnome-shell, kwin, kded, plasmashell), so the test's cleanup
-# stops them too.
+# (system-bus, gnome-shell, xsettings, kwin, kded, plasmashell), so the
+# test's cleanup stops them too. A program started for the desktop gets its
+# environment from gnome_env or plasma_env (the desktop's name, which Qt
+# chooses its platform theme by).
 
 # A stand-in for the system bus: GNOME Shell refuses to start without one,
 # and Plasma's parts ask it for power and network state.
@@ -54,6 +56,11 @@ start_gnome_shell() {
   wait_for 60 "GNOME Shell's notification server" eval \
     'alive "$state/gnome-shell.pid" || fail "GNOME Shell ended: $(tail -5 "$state/gnome-shell.log")"; dbus name-owned org.freedesktop.Notifications'
   wait_for 30 "GNOME Shell's test extension" dbus name-owned org.orvanta.Test.ShellNotices
+  # GNOME's settings daemon for X11 programs: its font, theme and icons
+  # reach GTK (and Qt through its GTK platform theme) as XSETTINGS.
+  setsid /usr/libexec/gsd-xsettings >"$state/xsettings.log" 2>&1 </dev/null &
+  echo $! >"$state/xsettings.pid"
+  wait_for 20 "GNOME's XSETTINGS" dbus selection-owned _XSETTINGS_S0
   [ "${1:-}" = appindicator ] && wait_for 30 "the AppIndicator extension's tray" dbus host-ready
   # Out of the overview the shell starts in, without the notice it shows
   # for a session as root.
@@ -63,6 +70,7 @@ start_gnome_shell() {
 }
 
 stop_gnome_shell() {
+  stop "$state/xsettings.pid"
   stop "$state/gnome-shell.pid"
   wait_for 10 "GNOME Shell gone from the bus" eval \
     '! dbus name-owned org.freedesktop.Notifications && ! dbus name-owned org.kde.StatusNotifierWatcher'
@@ -80,6 +88,9 @@ from gi.repository import GLib
 for value in GLib.Variant.parse(None, sys.stdin.read().strip(), None, None).unpack():
     print("\n".join(value) if isinstance(value, list) else value)'
 }
+
+gnome_env() { XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome "$@"; }
+plasma_env() { XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true "$@"; }
 
 start_plasma() {
   start_system_bus

@@ -2,8 +2,9 @@
 // banner show, read over the session bus (org.orvanta.Test.ShellNotices),
 // and a click on a notice as the user gives it in the list or on the banner.
 /* exported init */
-const {Gio} = imports.gi;
+const {Gio, Meta, Shell, St} = imports.gi;
 const Main = imports.ui.main;
+const {AppMenu} = imports.ui.appMenu;
 
 const kName = 'org.orvanta.Test.ShellNotices';
 const kPath = '/org/orvanta/Test/ShellNotices';
@@ -12,6 +13,10 @@ const kInterface = `<node><interface name="${kName}">
   <method name="Banner"><arg type="s" direction="out"/></method>
   <method name="Click"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
   <method name="Settle"/>
+  <method name="OpenList"/>
+  <method name="ListOpen"><arg type="b" direction="out"/></method>
+  <method name="Focus"><arg type="s" direction="out"/></method>
+  <method name="NewWindowOffered"><arg type="s" direction="in"/><arg type="b" direction="out"/></method>
 </interface></node>`;
 
 // One notice as a line: its source's name, its title and its body, tab
@@ -71,6 +76,49 @@ class Extension {
             }
         }
         return false;
+    }
+
+    // The date menu opened, as a click on the clock does: the list of
+    // notices the user clicks in.
+    OpenList() {
+        Main.panel.statusArea.dateMenu.menu.open();
+    }
+
+    ListOpen() {
+        return Main.panel.statusArea.dateMenu.menu.isOpen;
+    }
+
+    // The window that has the keyboard, and whether it is the topmost of the
+    // programs' windows on screen: "title<TAB>pid<TAB>top", or
+    // "title<TAB>pid<TAB>below <the titles from the bottom up>", or an empty
+    // string when no window has it.
+    Focus() {
+        const focused = global.display.focus_window;
+        if (!focused)
+            return '';
+        const kinds = [Meta.WindowType.NORMAL, Meta.WindowType.DIALOG];
+        const windows = global.display.sort_windows_by_stacking(global.display.list_all_windows().filter(
+            w => w.showing_on_its_workspace() && !w.is_override_redirect() && kinds.includes(w.get_window_type())));
+        const top = windows.length && windows[windows.length - 1] === focused;
+        const place = top ? 'top' : `below ${windows.map(w => w.title).join(',')}`;
+        return [focused.title, focused.get_pid(), place].join('\t');
+    }
+
+    // Whether the app grid's menu of the program's icon offers "New Window",
+    // as GNOME's own menu decides it.
+    NewWindowOffered(desktopId) {
+        const app = Shell.AppSystem.get_default().lookup_app(desktopId);
+        if (!app)
+            return false;
+        const source = new St.Widget();
+        Main.uiGroup.add_actor(source);
+        const menu = new AppMenu(source);
+        menu.setApp(app);
+        const offered = menu._newWindowItem.visible;
+        menu.setApp(null);
+        menu.destroy();
+        source.destroy();
+        return offered;
     }
 }
 
