@@ -26,7 +26,9 @@
 //                                     process, or "none"
 //   shell_probe hung-form SECONDS     shows a window of the settings window's
 //                                     class and title that answers no message
-//                                     (a hung copy of the program), SECONDS long
+//                                     (a hung copy of the program), SECONDS
+//                                     long or until hung-release
+//   shell_probe hung-release          ends the hung-form window's process
 //   shell_probe end-session           tells the settings window that the user
 //                                     logs off, as Windows does
 //   shell_probe tray-event EVENT X Y  posts every settings window its icon's
@@ -212,9 +214,14 @@ int FormPath() {
   return read ? 0 : 1;
 }
 
-// The window is made and then its thread sleeps: every message sent to it
-// waits, as it does for a hung program. It goes with the process.
+constexpr wchar_t kHungReleaseEvent[] = L"OrvantaBalanceProbeHungRelease";
+
+// The window is made and then its thread waits on an event, pumping no
+// messages: every message sent to it waits, as it does for a hung program.
+// It goes with the process.
 int HungForm(int seconds) {
+  const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, kHungReleaseEvent);
+  if (!release) return 1;
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = DefWindowProcW;
   windowClass.hInstance = GetModuleHandleW(nullptr);
@@ -224,7 +231,16 @@ int HungForm(int seconds) {
                        100, nullptr, nullptr, windowClass.hInstance, nullptr))
     return 1;
   Print(L"hung");
-  Sleep(static_cast<DWORD>(seconds) * 1000);
+  WaitForSingleObject(release, static_cast<DWORD>(seconds) * 1000);
+  CloseHandle(release);
+  return 0;
+}
+
+int HungRelease() {
+  const HANDLE release = OpenEventW(EVENT_MODIFY_STATE, FALSE, kHungReleaseEvent);
+  if (!release) return 1;
+  SetEvent(release);
+  CloseHandle(release);
   return 0;
 }
 
@@ -449,6 +465,7 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"dialogs") return Dialogs();
   if (command == L"form-path") return FormPath();
   if (command == L"hung-form" && argc == 3) return HungForm(_wtoi(argv[2]));
+  if (command == L"hung-release") return HungRelease();
   if (command == L"end-session") return EndSession();
   if (command == L"check-autostart" && argc == 3) return CheckAutostart(argv[2]);
   if (command == L"registry" && argc == 4) return RegistryValue(argv[2], argv[3]);

@@ -75,6 +75,7 @@ Var WasRunning
 Var InstalledVersion
 Var SetupAction
 Var SetupSummary
+Var FinishTitle
 Var FinishText
 ; "1" when the setup runs with the elevated token of a split (UAC) log-on.
 Var ElevatedSplit
@@ -100,7 +101,7 @@ Var OtherAccount
 !define MUI_PAGE_CUSTOMFUNCTION_SHOW ShowFolderPage
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_TITLE "$SetupAction"
+!define MUI_FINISHPAGE_TITLE "$FinishTitle"
 !define MUI_FINISHPAGE_TEXT "$FinishText"
 !define MUI_FINISHPAGE_RUN
 !define MUI_FINISHPAGE_RUN_FUNCTION StartAfterInteractiveInstall
@@ -166,7 +167,7 @@ Function ${UN}CloseRunningCopy
     System::Call "kernel32::WaitForSingleObject(p R2, i R7) i.R4"
     System::Call "kernel32::CloseHandle(p R2)"
     ${If} $R4 <> 0
-      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Программа ${PRODUCT} не закрылась за ${CLOSE_TIMEOUT_S} с. Закройте её и нажмите «Повторить» или нажмите «Отмена»." /SD IDCANCEL IDRETRY again
+      MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "Программа ${PRODUCT} не закрылась за ${CLOSE_TIMEOUT_S} с. Закройте её и повторите попытку." /SD IDCANCEL IDRETRY again
       SetErrorLevel 4
       ; Quit runs no callback: the uninstaller's leftovers are seen to here.
       !if "${UN}" == "un."
@@ -412,6 +413,7 @@ Function .onInit
   ReadRegStr $InstalledVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
   StrCpy $SetupAction "Будет установлена версия ${VERSION}."
   StrCpy $SetupSummary "Будут установлены программа ${PRODUCT} (${PROGRAM_FILE}), её ярлык в меню «Пуск» и программа удаления; только для вас, права администратора не нужны. Чтобы выбрать другую папку, нажмите «Обзор». Нажмите «Установить» или «Отмена», чтобы выйти, ничего не меняя."
+  StrCpy $FinishTitle "Установка завершена"
   StrCpy $FinishText "Программа ${PRODUCT} ${VERSION} установлена."
   ${If} $InstalledVersion != ""
     ${VersionCompare} "$InstalledVersion" "${VERSION}" $1
@@ -422,10 +424,12 @@ Function .onInit
     ${ElseIf} $1 = 0
       StrCpy $SetupAction "Восстановление: версия ${VERSION} будет установлена заново."
       StrCpy $SetupSummary "Версия ${VERSION} уже установлена: её файлы, ярлык и запись в списке программ будут записаны заново, в той же папке; настройки сохранятся. Запущенная программа будет закрыта и запущена снова. Нажмите «Установить» или «Отмена», чтобы выйти, ничего не меняя."
+      StrCpy $FinishTitle "Восстановление завершено"
       StrCpy $FinishText "Программа ${PRODUCT} ${VERSION} восстановлена."
     ${Else}
       StrCpy $SetupAction "Обновление: версия $InstalledVersion будет заменена версией ${VERSION}."
       StrCpy $SetupSummary "Установленная версия $InstalledVersion будет заменена версией ${VERSION}, в той же папке; настройки сохранятся. Запущенная программа будет закрыта и запущена снова. Нажмите «Установить» или «Отмена», чтобы выйти, ничего не меняя."
+      StrCpy $FinishTitle "Обновление завершено"
       StrCpy $FinishText "Программа ${PRODUCT} обновлена: версия $InstalledVersion заменена версией ${VERSION}."
     ${EndIf}
   ${EndIf}
