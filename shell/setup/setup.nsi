@@ -3,7 +3,7 @@
 ; user's Uninstall key. Built by shell/setup/make-setup.cmake, which passes:
 ;   TARGET   amd64-unicode or x86-unicode (the stub: the processor of PROGRAM)
 ;   VERSION  the project version, four numbers
-;   STAGE    a folder holding balance.exe and balance.ico
+;   STAGE    a folder holding balance.exe, balance.ico and side.bmp
 ;   OUTFILE  the setup to write
 ;
 ; Exit codes, for silent use (/S) by scripts and administrators:
@@ -54,8 +54,8 @@ SetDatablockOptimize on
 !define SETUP_MUTEX "OrvantaBalanceSetup"
 !define ERROR_ALREADY_EXISTS 183
 ; The finish page's side picture: the program's coin, drawn by
-; tools/make-setup-picture.py.
-!define SIDE_PICTURE "${__FILEDIR__}\side.bmp"
+; tools/make-setup-picture.py (shell/setup/side.bmp, staged with the others).
+!define SIDE_PICTURE "${STAGE}\side.bmp"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -412,7 +412,7 @@ Function .onInit
   ; what the newer one fixed. The same version again repairs the install.
   ReadRegStr $InstalledVersion HKCU "${UNINSTALL_KEY}" "DisplayVersion"
   StrCpy $SetupAction "Будет установлена версия ${VERSION}."
-  StrCpy $SetupSummary "Будут установлены программа ${PRODUCT} (${PROGRAM_FILE}), её ярлык в меню «Пуск» и программа удаления; только для вас, права администратора не нужны. Чтобы выбрать другую папку, нажмите «Обзор». Нажмите «Установить» или «Отмена», чтобы выйти, ничего не меняя."
+  StrCpy $SetupSummary "Будут установлены программа ${PRODUCT} (${PROGRAM_FILE}), её ярлык в меню «Пуск» и программа удаления; только для вас, права администратора не нужны. Чтобы выбрать другую папку, нажмите «Обзор». Нажмите «Установить», чтобы начать, или «Отмена», чтобы выйти, ничего не меняя."
   StrCpy $FinishTitle "Установка завершена"
   StrCpy $FinishText "Программа ${PRODUCT} ${VERSION} установлена."
   ${If} $InstalledVersion != ""
@@ -423,12 +423,12 @@ Function .onInit
       Quit
     ${ElseIf} $1 = 0
       StrCpy $SetupAction "Восстановление: версия ${VERSION} будет установлена заново."
-      StrCpy $SetupSummary "Версия ${VERSION} уже установлена: её файлы, ярлык и запись в списке программ будут записаны заново, в той же папке; настройки сохранятся. Запущенная программа будет закрыта и запущена снова. Нажмите «Установить» или «Отмена», чтобы выйти, ничего не меняя."
+      StrCpy $SetupSummary "Версия ${VERSION} уже установлена: её файлы, ярлык и запись в списке программ будут записаны заново, в той же папке; настройки сохранятся. Запущенная программа будет закрыта и запущена снова. Нажмите «Установить», чтобы начать, или «Отмена», чтобы выйти, ничего не меняя."
       StrCpy $FinishTitle "Восстановление завершено"
       StrCpy $FinishText "Программа ${PRODUCT} ${VERSION} восстановлена."
     ${Else}
       StrCpy $SetupAction "Обновление: версия $InstalledVersion будет заменена версией ${VERSION}."
-      StrCpy $SetupSummary "Установленная версия $InstalledVersion будет заменена версией ${VERSION}, в той же папке; настройки сохранятся. Запущенная программа будет закрыта и запущена снова. Нажмите «Установить» или «Отмена», чтобы выйти, ничего не меняя."
+      StrCpy $SetupSummary "Установленная версия $InstalledVersion будет заменена версией ${VERSION}, в той же папке; настройки сохранятся. Запущенная программа будет закрыта и запущена снова. Нажмите «Установить», чтобы начать, или «Отмена», чтобы выйти, ничего не меняя."
       StrCpy $FinishTitle "Обновление завершено"
       StrCpy $FinishText "Программа ${PRODUCT} обновлена: версия $InstalledVersion заменена версией ${VERSION}."
     ${EndIf}
