@@ -10,13 +10,16 @@ file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}")
 file(COPY_FILE "${PROGRAM}" "${STAGE}/balance.exe")
 file(COPY_FILE "${ICON}" "${STAGE}/balance.ico")
-# The finish page's picture, kept beside the script; the setup stores its
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" "${STAGE}/balance.exe" "${STAGE}/balance.ico"
+                  COMMAND_ERROR_IS_FATAL ANY)
+endif()
+# The finish page's picture, kept beside the script: the setup stores its
 # time too.
 get_filename_component(script_dir "${SCRIPT}" DIRECTORY)
 file(COPY_FILE "${script_dir}/side.bmp" "${STAGE}/side.bmp")
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" "${STAGE}/balance.exe" "${STAGE}/balance.ico"
-                          "${STAGE}/side.bmp" COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND touch -d "@$ENV{SOURCE_DATE_EPOCH}" "${STAGE}/side.bmp" COMMAND_ERROR_IS_FATAL ANY)
 endif()
 # -INPUTCHARSET: the script is UTF-8 without a byte-order mark (Cyrillic
 # names); -V2: warnings and errors only.
