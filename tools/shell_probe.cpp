@@ -20,7 +20,15 @@
 //   shell_probe check-autostart NAME  prints the Run value NAME, or "none"
 //   shell_probe registry KEY NAME     prints the value NAME of HKCU\KEY, or "none"
 //   shell_probe shortcut PATH         target, arguments and icon of a .lnk file
-//   shell_probe dialogs               caption and texts of visible message boxes
+//   shell_probe dialogs               caption and texts of visible dialogs and
+//                                     message boxes (a wizard's page included)
+//   shell_probe form-path             the program file of the settings window's
+//                                     process, or "none"
+//   shell_probe hung-form SECONDS     shows a window of the settings window's
+//                                     class and title that answers no message
+//                                     (a hung copy of the program), SECONDS
+//                                     long or until hung-release
+//   shell_probe hung-release          ends the hung-form window's process
 //   shell_probe end-session           tells the settings window that the user
 //                                     logs off, as Windows does
 //   shell_probe tray-event EVENT X Y  posts every settings window its icon's
@@ -170,18 +178,71 @@ int Form() {
   return 0;
 }
 
+// The visible controls of a dialog, a page inside it (a child dialog) in
+// its place; a disabled control is marked "(disabled)".
+void DialogControls(HWND dialog, std::wstring& line) {
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    const std::wstring kind = ClassOf(child);
+    const std::wstring state = IsWindowEnabled(child) ? L"" : L" (disabled)";
+    if (kind == L"#32770") DialogControls(child, line);
+    else if (kind == L"Static" && !TextOf(child).empty()) line += L" | text " + TextOf(child);
+    else if (kind == L"Static" && SendMessageW(child, STM_GETICON, 0, 0)) line += L" | icon";
+    else if (kind == L"Button") line += L" | button " + TextOf(child) + state;
+    else if (kind == L"Edit") line += L" | edit " + TextOf(child) + state;
+  }
+}
+
 int Dialogs() {
   for (HWND hwnd : TopLevelWindows()) {
     if (!IsWindowVisible(hwnd) || ClassOf(hwnd) != L"#32770") continue;
     std::wstring line = L"dialog " + TextOf(hwnd);
-    for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-      const std::wstring kind = ClassOf(child);
-      if (kind == L"Static" && !TextOf(child).empty()) line += L" | text " + TextOf(child);
-      else if (kind == L"Static" && SendMessageW(child, STM_GETICON, 0, 0)) line += L" | icon";
-      else if (kind == L"Button") line += L" | button " + TextOf(child);
-    }
+    DialogControls(hwnd, line);
     Print(line);
   }
+  return 0;
+}
+
+int FormPath() {
+  const HWND form = FindWindowW(L"TForm1", nullptr);
+  DWORD pid = 0;
+  if (form) GetWindowThreadProcessId(form, &pid);
+  const HANDLE process = pid ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr;
+  wchar_t path[MAX_PATH * 2];
+  DWORD size = MAX_PATH * 2;
+  const bool read = process && QueryFullProcessImageNameW(process, 0, path, &size);
+  if (process) CloseHandle(process);
+  Print(read ? std::wstring(path, size) : std::wstring(L"none"));
+  return read ? 0 : 1;
+}
+
+constexpr wchar_t kHungReleaseEvent[] = L"OrvantaBalanceProbeHungRelease";
+
+// The window is made and then its thread waits on an event, pumping no
+// messages: every message sent to it waits, as it does for a hung program.
+// It goes with the process.
+int HungForm(int seconds) {
+  const HANDLE release = CreateEventW(nullptr, TRUE, FALSE, kHungReleaseEvent);
+  if (!release) return 1;
+  WNDCLASSW windowClass{};
+  windowClass.lpfnWndProc = DefWindowProcW;
+  windowClass.hInstance = GetModuleHandleW(nullptr);
+  windowClass.lpszClassName = L"TForm1";
+  if (!RegisterClassW(&windowClass)) return 1;
+  if (!CreateWindowExW(0, L"TForm1", L"Orvanta \u0411\u0430\u043b\u0430\u043d\u0441", WS_OVERLAPPEDWINDOW, 0, 0, 200,
+                       100, nullptr, nullptr, windowClass.hInstance, nullptr))
+    return 1;
+  Print(L"hung");
+  WaitForSingleObject(release, static_cast<DWORD>(seconds) * 1000);
+  CloseHandle(release);
+  return 0;
+}
+
+int HungRelease() {
+  const HANDLE release = OpenEventW(EVENT_MODIFY_STATE, FALSE, kHungReleaseEvent);
+  if (!release) return 1;
+  SetEvent(release);
+  CloseHandle(release);
   return 0;
 }
 
@@ -415,6 +476,9 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"keys") return Keys(argc - 2, argv + 2);
   if (command == L"taskbar-created") return TaskbarCreated();
   if (command == L"dialogs") return Dialogs();
+  if (command == L"form-path") return FormPath();
+  if (command == L"hung-form" && argc == 3) return HungForm(_wtoi(argv[2]));
+  if (command == L"hung-release") return HungRelease();
   if (command == L"end-session") return EndSession();
   if (command == L"check-autostart" && argc == 3) return CheckAutostart(argv[2]);
   if (command == L"registry" && argc == 4) return RegistryValue(argv[2], argv[3]);

@@ -3,6 +3,9 @@
 // the program's code must be read in full.
 //
 //   wine_wait PROGRAM [ARGUMENT...]   prints "exit N" (N unsigned, decimal)
+//   wine_wait --command-line LINE     the same, LINE given to CreateProcessW as
+//                                     it is (as a tool runs a command read from
+//                                     the registry, such as an Uninstall entry's)
 //
 // Exits 0 when it could run PROGRAM and read its code, else 1 (and prints
 // the system's error number).
@@ -42,8 +45,13 @@ int wmain(int argc, wchar_t** argv) {
     std::fputs("usage: wine_wait PROGRAM [ARGUMENT...]\n", stderr);
     return 1;
   }
-  std::wstring commandLine = Quoted(argv[1]);
-  for (int i = 2; i < argc; ++i) commandLine += L" " + Quoted(argv[i]);
+  std::wstring commandLine;
+  if (std::wstring(argv[1]) == L"--command-line" && argc == 3) {
+    commandLine = argv[2];
+  } else {
+    commandLine = Quoted(argv[1]);
+    for (int i = 2; i < argc; ++i) commandLine += L" " + Quoted(argv[i]);
+  }
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
