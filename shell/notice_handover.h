@@ -15,9 +15,11 @@ namespace shell {
 // Marks a WM_COPYDATA as a handed notice ("OBN1"), so that data meant for
 // something else is not shown.
 inline constexpr ULONG_PTR kHandedNoticeTag = 0x4F424E31;
-// How long a start waits for the running copy to take its notice: a copy
-// busy with its own check answers after it (a check takes at most 10 s, and
-// SMTO_ABORTIFHUNG gives up on a copy that has not read its messages for 5 s).
+// How long a start waits for the running copy to take its notice. A copy in
+// the middle of its own check reads no messages until the exchange ends (up
+// to its 30 s bound, and SMTO_ABORTIFHUNG gives up on a copy that has read
+// none for 5 s); rather than be held that long, the start then shows its
+// notice itself, as when no copy runs.
 inline constexpr UINT kHandOverTimeoutMs = 5000;
 
 // Whether the process processId runs an executable of the file name
