@@ -1,5 +1,6 @@
 #include "linux/Unit1.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -201,9 +202,28 @@ void TForm1::TrayIcon1DblClick() {
   // window the user was working in.
   raise();
   activateWindow();
+  TakeBackActivation();
   // The box takes the keys, so Space toggles it at once, as on Windows.
   check_run.setFocus(Qt::ActiveWindowFocusReason);
   ShowEntryState(AutostartEntry(m_executablePath, UserAutostartFolder()).IsOn());
+}
+
+void TForm1::TakeBackActivation() {
+  // hide() lets the window go as the active one at once, but to Qt's window
+  // layer it stays the input window until the focus-out has settled, about
+  // a tenth of a second later on X11. Opened again before that, the input
+  // focus comes back to a window the layer never let go, and nothing tells
+  // the widgets: the box takes the keys, yet a screen reader finds the
+  // window inactive with nothing focused. The window is active again here,
+  // as the focus's return makes it at any other time; should the desktop
+  // refuse the focus, the focus-out that settles then deactivates it.
+  if (isActiveWindow() || QGuiApplication::focusWindow() != windowHandle()) return;
+  QApplication::setActiveWindow(this);
+  // What the window layer tells accessibility tools when the focus comes in.
+  QAccessible::State active;
+  active.active = true;
+  QAccessibleStateChangeEvent activated(this, active);
+  QAccessible::updateAccessibility(&activated);
 }
 
 void TForm1::Button1Click() {

@@ -88,6 +88,9 @@ class TForm1 : public QDialog {
   void ConnectChecks();
   void CreateTrayIcon();
 
+  // Makes the reopened window the active one where the window system
+  // still holds it as the input window from before it was hidden.
+  void TakeBackActivation();
   // Sets the box to the entry's state without running check_runClick.
   void ShowEntryState(bool on);
   void OnTrayActivated(QSystemTrayIcon::ActivationReason reason);

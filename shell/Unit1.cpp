@@ -51,22 +51,21 @@ std::wstring AsWide(std::u16string_view text) {
 
 }  // namespace
 
-HICON LoadTrayIcon(HINSTANCE module) {
-  // The small icon's size (SM_CXSMICON), the one the notification area
-  // shows, picked from the resource's images rather than shrunk by the shell
-  // from the large one. Where the resource holds that size (16 and 32 px, the
-  // small size at 100 and 200 %) LoadImageW takes that very image, as
-  // LoadIconMetric would, without loading the common controls' DLL at
-  // start-up; only between them is LoadIconMetric asked, which scales a
-  // larger image down where LoadImageW might scale a smaller one up.
-  const int size = ::GetSystemMetrics(SM_CXSMICON);
-  if (size == ::GetSystemMetrics(SM_CYSMICON) && MainIconHasSize(module, size))
-    return static_cast<HICON>(
-        ::LoadImageW(module, MAKEINTRESOURCEW(kMainIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+HICON LoadTrayIcon(HINSTANCE module, int size) {
+  // Where the resource holds an image of the size (16 and 32 px, the small
+  // icon at 100 and 200 %) LoadImageW takes that very image, without loading
+  // the common controls' DLL; only between them is LoadIconWithScaleDown
+  // asked, which scales a larger image down where LoadImageW might scale a
+  // smaller one up.
   HICON icon = nullptr;
-  if (FAILED(LoadIconMetricLate(module, MAKEINTRESOURCEW(kMainIconId), LIM_SMALL, &icon))) icon = nullptr;
-  return icon;
+  if (!MainIconHasSize(module, size) &&
+      SUCCEEDED(LoadIconWithScaleDownLate(module, MAKEINTRESOURCEW(kMainIconId), size, size, &icon)))
+    return icon;
+  return static_cast<HICON>(
+      ::LoadImageW(module, MAKEINTRESOURCEW(kMainIconId), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
 }
+
+HICON LoadProgramTrayIcon(int size) { return LoadTrayIcon(::GetModuleHandleW(nullptr), size); }
 
 FormLayout LayoutForDpi(UINT dpi) {
   FormLayout layout{};
@@ -81,9 +80,8 @@ TForm1::TForm1(Application& application, std::string host)
     : Window(FormClass(), kFormExStyle, kFormStyle, kProgramTitle),
       m_app(application),
       m_host(std::move(host)),
-      m_trayIcon(LoadTrayIcon(::GetModuleHandleW(nullptr))),
       m_noticeBound(Handle(), kNoticeBoundTimerId, kNoticeBoundMs, false),
-      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, m_trayIcon.Get(), kWide<balance::kTrayHint>),
+      TrayIcon1(Handle(), kTrayIconId, kTrayRetryTimerId, LoadProgramTrayIcon, kWide<balance::kTrayHint>),
       Timer1(Handle(), kTimer1Id, static_cast<UINT>(balance::kCheckPeriod.count())),
       AdvPopupMenu1({
           {kN4, kWide<balance::kN4Caption>, true, [this] { N4Click(); }},

@@ -49,8 +49,11 @@ struct FormLayout {
 };
 FormLayout LayoutForDpi(UINT dpi);
 
-// The program's icon (resource 1 of module) at the notification area's size.
-HICON LoadTrayIcon(HINSTANCE module);
+// The program's icon (resource 1 of module) at a size in pixels, for the
+// notification area.
+HICON LoadTrayIcon(HINSTANCE module, int size);
+// The same from this program's own file.
+HICON LoadProgramTrayIcon(int size);
 
 class TForm1 : public Window {
  public:
@@ -125,7 +128,6 @@ class TForm1 : public Window {
   // The control that has the keyboard focus when the window is activated.
   HWND m_focus = nullptr;
   UniqueFont m_font;
-  UniqueIcon m_trayIcon;
   // Whether the shell took the last notice.
   bool m_noticeShown = false;
   // Ends an ending copy whose notice the shell never reports gone.

@@ -31,10 +31,10 @@ bool InitializeCommonControls(DWORD classes) {
   return initialize && initialize(&controls);
 }
 
-HRESULT LoadIconMetricLate(HINSTANCE instance, const wchar_t* name, int metric, HICON* icon) {
-  using LoadIconMetricFn = HRESULT WINAPI(HINSTANCE, PCWSTR, int, HICON*);
-  const auto load = Find<LoadIconMetricFn>("LoadIconMetric");
-  return load ? load(instance, name, metric, icon) : E_NOTIMPL;
+HRESULT LoadIconWithScaleDownLate(HINSTANCE instance, const wchar_t* name, int width, int height, HICON* icon) {
+  using LoadIconWithScaleDownFn = HRESULT WINAPI(HINSTANCE, PCWSTR, int, int, HICON*);
+  const auto load = Find<LoadIconWithScaleDownFn>("LoadIconWithScaleDown");
+  return load ? load(instance, name, width, height, icon) : E_NOTIMPL;
 }
 
 }  // namespace shell

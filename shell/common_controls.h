@@ -13,7 +13,7 @@ namespace shell {
 // function cannot be had.
 bool InitializeCommonControls(DWORD classes);
 
-// LoadIconMetric; E_NOTIMPL when the DLL or the function cannot be had.
-HRESULT LoadIconMetricLate(HINSTANCE instance, const wchar_t* name, int metric, HICON* icon);
+// LoadIconWithScaleDown; E_NOTIMPL when the DLL or the function cannot be had.
+HRESULT LoadIconWithScaleDownLate(HINSTANCE instance, const wchar_t* name, int width, int height, HICON* icon);
 
 }  // namespace shell

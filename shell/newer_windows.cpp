@@ -1,5 +1,6 @@
 #include "shell/newer_windows.h"
 
+#include <shellapi.h>
 #include <shellscalingapi.h>
 
 #include "shell/win_handles.h"
@@ -110,6 +111,19 @@ LOGFONTW fallback::MenuFontForDpi(UINT dpi) {
   LOGFONTW font = metrics.lfMenuFont;
   font.lfHeight = ::MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
   return font;
+}
+
+UINT TaskbarDpi() {
+  // The notification area is on the task bar: its centre is on the
+  // monitor whose dpi the shell draws the icons at. Without an answer, the
+  // primary monitor (the one at 0,0), which holds the task bar by default.
+  APPBARDATA taskbar{};
+  taskbar.cbSize = sizeof taskbar;
+  POINT centre{0, 0};
+  if (::SHAppBarMessage(ABM_GETTASKBARPOS, &taskbar))
+    centre = POINT{taskbar.rc.left + (taskbar.rc.right - taskbar.rc.left) / 2,
+                   taskbar.rc.top + (taskbar.rc.bottom - taskbar.rc.top) / 2};
+  return DpiAtPoint(centre);
 }
 
 bool HighContrastOn() {

@@ -39,6 +39,11 @@ bool RequestFrameScaling(HWND window);
 // else from SystemParametersInfoW at the system's dpi, scaled to `dpi`.
 LOGFONTW MenuFontForDpi(UINT dpi);
 
+// The dpi of the monitor that holds the task bar (ABM_GETTASKBARPOS), of
+// the primary one where there is no task bar to ask: GetDpiForMonitor
+// (Windows 8.1), else the system's.
+UINT TaskbarDpi();
+
 // Whether the user has turned high contrast on (SPI_GETHIGHCONTRAST).
 bool HighContrastOn();
 

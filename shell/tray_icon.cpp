@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "balance/text_cut.h"
+#include "shell/newer_windows.h"
 
 namespace shell {
 namespace {
@@ -25,12 +27,30 @@ bool TrayIcon::AllowFromShell(HWND window, UINT message) {
   return ::ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr) != FALSE;
 }
 
-TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell,
-                   MessageFilter allow)
+bool TrayIcon::RunsElevated() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+  const UniqueKernelHandle owned(token);
+  TOKEN_ELEVATION elevation{};
+  DWORD size = 0;
+  return ::GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size) &&
+         elevation.TokenIsElevated != 0;
+}
+
+int TrayIcon::NotificationAreaIconSize() {
+  // The small icon's size (SM_CXSMICON), which a per-monitor aware program
+  // is told at the system's dpi, the one of log-on: scaled to the task
+  // bar's dpi of now, as GetSystemMetricsForDpi (Windows 10 1607) would.
+  return ::MulDiv(::GetSystemMetrics(SM_CXSMICON), static_cast<int>(TaskbarDpi()), static_cast<int>(SystemDpi()));
+}
+
+TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, IconLoader icon, std::wstring hint, ShellCall shell,
+                   MessageFilter allow, ElevationQuery elevated, IconSizeQuery iconSize)
     : m_owner(owner),
       m_id(id),
       m_retry(owner, retryTimerId, kRetryPeriodMs, false),
-      m_icon(icon),
+      m_load(icon),
+      m_iconSize(iconSize ? iconSize : NotificationAreaIconSize),
       m_hint(std::move(hint)),
       m_shell(std::move(shell)),
       // Explorer broadcasts this message when it (re)creates the task bar;
@@ -47,11 +67,36 @@ TrayIcon::TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::
   // user-interface privilege isolation drops messages from a lower level
   // unless the window lets them through. The icon's clicks, keys and menu
   // all arrive as the callback message; nothing else of the shell's needs
-  // letting through. Should the call fail, the icon works as before for a
-  // program that is not elevated.
-  allow(owner, kCallbackMessage);
-  if (m_taskbarCreated != 0) allow(owner, m_taskbarCreated);
+  // letting through. MSGFLT_ALLOW lets them through "regardless of the
+  // source of the message" (ChangeWindowMessageFilterEx), from every lower
+  // process, so only an elevated program asks: one at the user's level gets
+  // the shell's messages without it. Should a call fail (or the token not
+  // be read), the icon works as before for a program that is not elevated.
+  if ((elevated ? elevated : RunsElevated)()) {
+    allow(owner, kCallbackMessage);
+    if (m_taskbarCreated != 0) allow(owner, m_taskbarCreated);
+  }
+  FitIcon();
   Add();
+}
+
+void TrayIcon::FitIcon() {
+  // Loaded at start-up for the size of then, the icon would stay at it
+  // after the user changes the scale or moves the task bar to a monitor of
+  // another dpi, and the shell would scale it, blurred.
+  if (!m_load) return;
+  const int size = m_iconSize();
+  if (size == m_loadedSize) return;
+  UniqueIcon icon(m_load(size));
+  // Should the loading fail, the icon of the old size is better than none.
+  if (!icon) return;
+  m_loadedSize = size;
+  // The old icon goes only once the shell has the new one.
+  std::swap(m_icon, icon);
+  if (!m_added) return;
+  NOTIFYICONDATAW data = Data(NIF_ICON);
+  data.hIcon = m_icon.Get();
+  m_shell(NIM_MODIFY, data);
 }
 
 TrayIcon::~TrayIcon() { Remove(); }
@@ -69,8 +114,9 @@ void TrayIcon::Add() {
   // Under version 4 the shell hides the standard tooltip unless the icon's
   // data asks for it with NIF_SHOWTIP; every add and the modify below carry it.
   NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP);
+  m_noticeKept = false;
   data.uCallbackMessage = kCallbackMessage;
-  data.hIcon = m_icon;
+  data.hIcon = m_icon.Get();
   CopyCut(data.szTip, m_hint);
   // A stale entry of ours (after the shell came back, or from an add that
   // timed out but went through) is replaced, not doubled.
@@ -101,6 +147,7 @@ void TrayIcon::Remove() {
   NOTIFYICONDATAW data = Data(0);
   m_shell(NIM_DELETE, data);
   m_added = false;
+  m_noticeKept = false;
 }
 
 void TrayIcon::SetVisible(bool visible) {
@@ -109,6 +156,15 @@ void TrayIcon::SetVisible(bool visible) {
 }
 
 bool TrayIcon::ShowBalloonHint() {
+  // Windows 10 keeps every balloon in its Notification Center "until
+  // dismissed" (Shell_NotifyIcon): one a check, all but the newest out of
+  // date. "To remove the balloon notification from the UI, either delete the
+  // icon (with NIM_DELETE) or set ... szInfo to an empty string"
+  // (NOTIFYICONDATA): the icon is deleted and added again, which leaves the
+  // shell nothing of the old notice to keep (docs/windows.md says why this
+  // way). Windows 7, 8.1 and 11 keep none; there the new notice only
+  // replaces one still on screen.
+  if (m_noticeKept) Add();
   NOTIFYICONDATAW data = Data(NIF_INFO);
   CopyCut(data.szInfo, BalloonHint);
   CopyCut(data.szInfoTitle, BalloonTitle);
@@ -116,13 +172,21 @@ bool TrayIcon::ShowBalloonHint() {
   data.uTimeout = BalloonTimeout;
   // An icon that is not in the notification area shows nothing; the notice is
   // lost without a report.
-  return m_added && m_shell(NIM_MODIFY, data);
+  m_noticeKept = m_added && m_shell(NIM_MODIFY, data);
+  return m_noticeKept;
 }
 
 bool TrayIcon::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == m_taskbarCreated && m_taskbarCreated != 0) {
+    // A new task bar holds no icon of ours: the icon of its size is added.
+    m_added = false;
+    FitIcon();
     Add();
     return true;
+  }
+  if (message == WM_DPICHANGED || message == WM_DISPLAYCHANGE || message == WM_SETTINGCHANGE) {
+    FitIcon();
+    return false;
   }
   if (message == WM_TIMER && m_retry.HandleTimer(wParam)) return true;
   if (message != kCallbackMessage) return false;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "balance/program_values.h"
+#include "shell/win_handles.h"
 #include "shell/window.h"
 
 namespace shell {
@@ -35,10 +36,24 @@ class TrayIcon {
   // (ChangeWindowMessageFilterEx); tests put their own in its place.
   using MessageFilter = bool (*)(HWND window, UINT message);
   static bool AllowFromShell(HWND window, UINT message);
+  // Whether this process runs elevated, above the shell (its token's
+  // TokenElevation); tests put their own in its place (nullptr: this one).
+  using ElevationQuery = bool (*)();
+  static bool RunsElevated();
+  // The program's icon at a size in pixels; the tray icon owns what it gives.
+  using IconLoader = HICON (*)(int size);
+  // The size the notification area draws icons at now: the small icon's at
+  // the task bar's dpi; tests put their own in its place (nullptr: this one).
+  using IconSizeQuery = int (*)();
+  static int NotificationAreaIconSize();
 
-  // retryTimerId: a timer id of the owner's that nothing else uses.
-  TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, HICON icon, std::wstring hint, ShellCall shell = CallShell,
-           MessageFilter allow = AllowFromShell);
+  // retryTimerId: a timer id of the owner's that nothing else uses. The
+  // icon is loaded at the notification area's size, and again whenever that
+  // may have changed: the dpi or the display changed (WM_DPICHANGED,
+  // WM_DISPLAYCHANGE), a setting such as the task bar's place or size
+  // (WM_SETTINGCHANGE), or a new task bar.
+  TrayIcon(HWND owner, UINT id, UINT_PTR retryTimerId, IconLoader icon, std::wstring hint, ShellCall shell = CallShell,
+           MessageFilter allow = AllowFromShell, ElevationQuery elevated = nullptr, IconSizeQuery iconSize = nullptr);
   TrayIcon(const TrayIcon&) = delete;
   TrayIcon& operator=(const TrayIcon&) = delete;
   ~TrayIcon();
@@ -50,7 +65,8 @@ class TrayIcon {
   void SetVisible(bool visible);
 
   // Balloon settings; ShowBalloonHint asks the shell for one balloon with
-  // them. The text is cut to the balloon's limit by the caller.
+  // them. The text is cut to the balloon's limit by the caller. A notice the
+  // shell took before is removed first, with the icon (see ShowBalloonHint).
   std::wstring BalloonHint;
   std::wstring BalloonTitle;
   DWORD BalloonFlags = NIIF_INFO;
@@ -82,11 +98,15 @@ class TrayIcon {
 
   // True when the message was the icon's (callback, the retry timer, or the
   // shell's announcement of a new task bar, after which the icon is added
-  // again).
+  // again). The changes of dpi, display and settings that it reloads the
+  // icon for are the owner's too: false for them.
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
   NOTIFYICONDATAW Data(UINT flags) const;
+  // Loads the icon again if the notification area's size is not the one it
+  // has, and gives it to the shell.
+  void FitIcon();
 
   HWND m_owner;
   UINT m_id;
@@ -94,12 +114,18 @@ class TrayIcon {
   // WM_TIMER comes through the owner's message loop to HandleMessage, on the
   // one thread, between other work.
   Timer m_retry;
-  HICON m_icon;
+  IconLoader m_load;
+  IconSizeQuery m_iconSize;
+  UniqueIcon m_icon;
+  int m_loadedSize = 0;
   std::wstring m_hint;
   ShellCall m_shell;
   UINT m_taskbarCreated;
   bool m_added = false;
   bool m_version4 = false;
+  // The shell took a notice since the icon was last added: Windows 10 may
+  // still keep it in its Notification Center.
+  bool m_noticeKept = false;
 };
 
 }  // namespace shell

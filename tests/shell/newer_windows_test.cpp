@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "shell/Unit1.h"
+#include "shell/tray_icon.h"
 
 namespace shell {
 namespace {
@@ -22,6 +23,20 @@ TEST(NewerWindows, FallbacksAgreeWithTheNewerFunctions) {
     const LOGFONTW newer = MenuFontForDpi(at), older = fallback::MenuFontForDpi(at);
     EXPECT_NEAR(older.lfHeight, newer.lfHeight, 1) << at << " dpi";
     EXPECT_STREQ(older.lfFaceName, newer.lfFaceName) << at << " dpi";
+  }
+
+  // One monitor here: the task bar's is the system's dpi, and the tray
+  // icon's size the small icon's, scaled as GetSystemMetricsForDpi
+  // (Windows 10 1607) has it at each dpi.
+  EXPECT_EQ(TaskbarDpi(), dpi);
+  EXPECT_EQ(TrayIcon::NotificationAreaIconSize(), GetSystemMetrics(SM_CXSMICON));
+  using GetSystemMetricsForDpiFn = int WINAPI(int, UINT);
+  if (const auto forDpi = reinterpret_cast<GetSystemMetricsForDpiFn*>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetSystemMetricsForDpi")))) {
+    for (const UINT at : {96u, 120u, 144u, 168u, 192u})
+      EXPECT_EQ(MulDiv(GetSystemMetrics(SM_CXSMICON), static_cast<int>(at), static_cast<int>(dpi)),
+                forDpi(SM_CXSMICON, at))
+          << at << " dpi";
   }
 
   RECT newer{0, 0, 272, 40}, older = newer;

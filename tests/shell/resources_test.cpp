@@ -113,33 +113,50 @@ TEST_F(ProgramResources, IconHasEverySizeInEveryColourDepth) {
   EXPECT_EQ(images, expected);
 }
 
-TEST_F(ProgramResources, TheShellGetsTheIconAtTheSmallIconSize) {
-  // The notification area shows small icons (SM_CXSMICON); LIM_SMALL picks
-  // that size from the icon's images. A large one would be shrunk by the
-  // shell, blurred.
-  const shell::UniqueIcon loaded(shell::LoadTrayIcon(m_module));
-  ASSERT_TRUE(loaded.Get());
-  const HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-  ASSERT_NE(owner, nullptr);
-  HICON given = nullptr;
-  {
-    const auto shellCall = [&](DWORD message, NOTIFYICONDATAW& data) {
-      if (message == NIM_ADD && (data.uFlags & NIF_ICON)) given = data.hIcon;
-      return message == NIM_ADD;
-    };
-    shell::TrayIcon icon(owner, 1, 2, loaded.Get(), L"hint", shellCall, [](HWND, UINT) { return true; });
-  }
-  DestroyWindow(owner);
-  ASSERT_EQ(given, loaded.Get());
+// The width and height of an icon's colour image.
+SIZE IconSize(HICON icon) {
   ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(given, &info));
+  if (!GetIconInfo(icon, &info)) return SIZE{};
   BITMAP colour{};
   GetObjectW(info.hbmColor, sizeof colour, &colour);
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
-  // The metrics at this process's dpi, the one the icon is loaded at.
-  EXPECT_EQ(colour.bmWidth, GetSystemMetrics(SM_CXSMICON));
-  EXPECT_EQ(colour.bmHeight, GetSystemMetrics(SM_CYSMICON));
+  return SIZE{colour.bmWidth, colour.bmHeight};
+}
+
+TEST_F(ProgramResources, TheShellGetsTheIconAtTheSmallIconSize) {
+  // The notification area shows small icons (SM_CXSMICON); a large one would
+  // be shrunk by the shell, blurred.
+  const HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  SIZE given{};
+  {
+    const auto shellCall = [&](DWORD message, NOTIFYICONDATAW& data) {
+      if (message == NIM_ADD && (data.uFlags & NIF_ICON)) given = IconSize(data.hIcon);
+      return message == NIM_ADD;
+    };
+    // The program's file is loaded as data here, not as this process's own.
+    static HMODULE programFile;
+    programFile = m_module;
+    const auto load = [](int size) { return shell::LoadTrayIcon(programFile, size); };
+    shell::TrayIcon icon(owner, 1, 2, load, L"hint", shellCall, [](HWND, UINT) { return true; });
+  }
+  DestroyWindow(owner);
+  // The task bar is on this process's one monitor, at the system's dpi.
+  EXPECT_EQ(given.cx, GetSystemMetrics(SM_CXSMICON));
+  EXPECT_EQ(given.cy, GetSystemMetrics(SM_CYSMICON));
+}
+
+TEST_F(ProgramResources, TheTrayIconLoadsAtEverySmallIconSize) {
+  // The small icon at 100, 125, 150, 200 and 250 %: the resource's own image
+  // where it has one, else a larger one scaled down.
+  for (const int size : {16, 20, 24, 32, 40}) {
+    const shell::UniqueIcon icon(shell::LoadTrayIcon(m_module, size));
+    ASSERT_TRUE(icon) << size << " px";
+    const SIZE loaded = IconSize(icon.Get());
+    EXPECT_EQ(loaded.cx, size);
+    EXPECT_EQ(loaded.cy, size);
+  }
 }
 
 }  // namespace

@@ -39,11 +39,15 @@ struct FakeShell {
     UINT flags;
     std::wstring tip;
     HICON icon;
+    std::wstring info, infoTitle;  // the balloon's text and title
+    DWORD infoFlags;
+    UINT timeout;
   };
   std::vector<Recorded> calls;
 
   bool Call(DWORD message, NOTIFYICONDATAW& data) {
-    calls.push_back({message, data.uFlags, data.szTip, data.hIcon});
+    calls.push_back(
+        {message, data.uFlags, data.szTip, data.hIcon, data.szInfo, data.szInfoTitle, data.dwInfoFlags, data.uTimeout});
     switch (message) {
       case NIM_SETVERSION:
         if (!present || !takesVersion4 || data.uVersion != NOTIFYICON_VERSION_4) return false;
@@ -199,21 +203,32 @@ bool RecordAllowed(HWND window, UINT message) {
   return true;
 }
 
-TEST_F(OwnerWindow, TheShellsMessagesPassToAnElevatedOwner) {
+TEST_F(OwnerWindow, TheShellsMessagesPassToTheOwnerOnlyWhenElevated) {
   // User-interface privilege isolation keeps messages above WM_USER from a
   // process of lower integrity (the shell) away from an elevated program's
   // window; MSGFLT_ALLOW "enables the message to be received by hWnd,
   // regardless of the source of the message, even it comes from a lower
-  // privileged process" (ChangeWindowMessageFilterEx). Wine has no such
-  // isolation: without the call every test there still passes.
-  allowedMessages.clear();
-  FakeShell shell;
-  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall(), RecordAllowed);
-  std::vector<std::pair<HWND, UINT>> expected = {{m_owner, TrayIcon::kCallbackMessage},
-                                                 {m_owner, RegisterWindowMessageW(L"TaskbarCreated")}};
-  std::sort(expected.begin(), expected.end());
-  std::sort(allowedMessages.begin(), allowedMessages.end());
-  EXPECT_EQ(allowedMessages, expected);
+  // privileged process" (ChangeWindowMessageFilterEx): every lower process,
+  // so a program at the user's level, which gets the shell's messages
+  // anyway, lets nothing through. Wine has no such isolation: without the
+  // call, or with it always, every other test there still passes.
+  const std::vector<std::pair<HWND, UINT>> both = {{m_owner, TrayIcon::kCallbackMessage},
+                                                   {m_owner, RegisterWindowMessageW(L"TaskbarCreated")}};
+  struct Case {
+    TrayIcon::ElevationQuery elevated;
+    std::vector<std::pair<HWND, UINT>> allowed;
+  };
+  const Case cases[] = {{[] { return true; }, both}, {[] { return false; }, {}}};
+  for (const Case& c : cases) {
+    allowedMessages.clear();
+    FakeShell shell;
+    TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall(), RecordAllowed, c.elevated);
+    std::sort(allowedMessages.begin(), allowedMessages.end());
+    auto expected = c.allowed;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(allowedMessages, expected) << (c.elevated() ? "elevated" : "not elevated");
+    EXPECT_TRUE(icon.Visible());
+  }
   // The call the program makes is one this system takes.
   EXPECT_TRUE(TrayIcon::AllowFromShell(m_owner, TrayIcon::kCallbackMessage));
 }
@@ -344,8 +359,132 @@ TEST_F(OwnerWindow, ABalloonIsTakenOnlyWhileTheIconIsThere) {
   icon.HandleMessage(WM_TIMER, kRetryTimer, 0);
   ASSERT_TRUE(icon.Visible());
   EXPECT_TRUE(icon.ShowBalloonHint());
-  shell.present = false;  // the shell lost the icon and has not said so yet
+  // The shell lost the icon and has not said so yet, and takes no new one:
+  // the add before the next notice fails, and the notice is lost.
+  shell.present = false;
+  shell.addFailures = 1;
   EXPECT_FALSE(icon.ShowBalloonHint());
+  EXPECT_FALSE(icon.Visible());
+}
+
+// The messages of the shell calls from `from` on.
+std::vector<DWORD> MessagesFrom(const FakeShell& shell, std::size_t from) {
+  std::vector<DWORD> messages;
+  for (std::size_t i = from; i < shell.calls.size(); ++i) messages.push_back(shell.calls[i].message);
+  return messages;
+}
+
+TEST_F(OwnerWindow, EachNoticeFirstRemovesThePreviousOneWithTheIcon) {
+  // Windows 10 shows balloons as banners "which then stay in the
+  // Notification Center until dismissed" (Shell_NotifyIcon): a check every
+  // 15 minutes would leave 96 a day. "To remove the balloon notification
+  // from the UI, either delete the icon (with NIM_DELETE) or ..."
+  // (NOTIFYICONDATA). Wine has no notification center: this order of calls
+  // is all there is to see of it here.
+  FakeShell shell;
+  TrayIcon icon(m_owner, 1, kRetryTimer, nullptr, L"hint", shell.AsCall());
+  const auto notice = [&](const wchar_t* text) {
+    const std::size_t from = shell.calls.size();
+    icon.BalloonHint = text;
+    EXPECT_TRUE(icon.ShowBalloonHint()) << "notice " << testing::PrintToString(std::wstring(text));
+    return MessagesFrom(shell, from);
+  };
+  using Calls = std::vector<DWORD>;
+  // Nothing to remove before the first one.
+  EXPECT_EQ(notice(L"first"), (Calls{NIM_MODIFY}));
+  // Then the icon goes with the notice it holds and comes back (its
+  // version asked for again) before the next one; a repeated text too.
+  const Calls replaced{NIM_DELETE, NIM_ADD, NIM_SETVERSION, NIM_MODIFY};
+  EXPECT_EQ(notice(L"second"), replaced);
+  EXPECT_EQ(notice(L"second"), replaced);
+  // The notice itself is as before: its text, no title, the information
+  // icon, 5000 ms.
+  const auto& shown = shell.calls.back();
+  EXPECT_EQ(shown.flags, static_cast<UINT>(NIF_INFO));
+  EXPECT_EQ(shown.info, L"second");
+  EXPECT_EQ(shown.infoTitle, L"");
+  EXPECT_EQ(shown.infoFlags, static_cast<DWORD>(NIIF_INFO));
+  EXPECT_EQ(shown.timeout, 5000u);
+  EXPECT_TRUE(shell.present);
+  EXPECT_TRUE(icon.Visible());
+
+  // An icon added again since (a new task bar) holds no notice: nothing more
+  // to remove.
+  shell.present = false;
+  icon.HandleMessage(RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+  EXPECT_EQ(notice(L"third"), (Calls{NIM_MODIFY}));
+}
+
+// The notification area's icon size as the stand-in task bar has it.
+int g_iconSize = 16;
+int NotificationAreaSize() { return g_iconSize; }
+
+// An icon of a size, and the sizes asked for.
+struct IconLoads {
+  std::vector<int> sizes;
+  std::vector<HICON> icons;
+};
+IconLoads loads;
+HICON MakeIcon(int size) {
+  std::vector<BYTE> bits(static_cast<std::size_t>((size + 15) / 16 * 2 * size), 0xFF);
+  const HICON icon = CreateIcon(nullptr, size, size, 1, 1, bits.data(), bits.data());
+  loads.sizes.push_back(size);
+  loads.icons.push_back(icon);
+  return icon;
+}
+
+TEST_F(OwnerWindow, TheIconIsLoadedAgainWhenTheTaskBarsIconSizeChanges) {
+  // The user changes the scale, or moves the task bar to a monitor of
+  // another dpi: the icon of start-up's size would be scaled by the shell,
+  // blurred. Wine has one monitor at one dpi and never changes it.
+  g_iconSize = 16;
+  loads = {};
+  FakeShell shell;
+  TrayIcon icon(
+      m_owner, 1, kRetryTimer, MakeIcon, L"hint", shell.AsCall(), nullptr, [] { return false; }, NotificationAreaSize);
+  ASSERT_EQ(loads.sizes, std::vector<int>{16});
+  EXPECT_EQ(shell.calls.back().message, static_cast<DWORD>(NIM_SETVERSION));
+  const auto added = std::find_if(shell.calls.begin(), shell.calls.end(), [](auto& c) { return c.message == NIM_ADD; });
+  ASSERT_NE(added, shell.calls.end());
+  EXPECT_EQ(added->icon, loads.icons.back());
+
+  struct Case {
+    const char* what;
+    UINT message;
+    WPARAM wParam;
+    int size;  // the notification area's icon size when it comes
+  };
+  const Case cases[] = {
+      {"a setting, the icon size unchanged", WM_SETTINGCHANGE, 0, 16},
+      {"the window's dpi (150 %)", WM_DPICHANGED, MAKEWPARAM(144, 144), 24},
+      {"the task bar moved (work area)", WM_SETTINGCHANGE, SPI_SETWORKAREA, 20},
+      {"the displays changed", WM_DISPLAYCHANGE, 32, 32},
+  };
+  for (const Case& c : cases) {
+    const std::size_t loaded = loads.sizes.size(), called = shell.calls.size();
+    g_iconSize = c.size;
+    // The owner handles these too (its own layout at a new dpi).
+    EXPECT_FALSE(icon.HandleMessage(c.message, c.wParam, 0)) << c.what;
+    if (c.size == loads.sizes[loaded - 1]) {
+      EXPECT_EQ(loads.sizes.size(), loaded) << c.what << ": loaded again";
+      EXPECT_EQ(shell.calls.size(), called) << c.what << ": the shell asked";
+      continue;
+    }
+    ASSERT_EQ(loads.sizes.size(), loaded + 1) << c.what;
+    EXPECT_EQ(loads.sizes.back(), c.size) << c.what;
+    ASSERT_EQ(shell.calls.size(), called + 1) << c.what;
+    EXPECT_EQ(shell.calls.back().message, static_cast<DWORD>(NIM_MODIFY)) << c.what;
+    EXPECT_EQ(shell.calls.back().flags, static_cast<UINT>(NIF_ICON)) << c.what;
+    EXPECT_EQ(shell.calls.back().icon, loads.icons.back()) << c.what;
+  }
+
+  // A new task bar, at another dpi: added with the icon of its size.
+  g_iconSize = 40;
+  shell.present = false;
+  EXPECT_TRUE(icon.HandleMessage(RegisterWindowMessageW(L"TaskbarCreated"), 0, 0));
+  EXPECT_EQ(loads.sizes.back(), 40);
+  EXPECT_EQ(shell.calls[shell.calls.size() - 2].message, static_cast<DWORD>(NIM_ADD));
+  EXPECT_EQ(shell.calls[shell.calls.size() - 2].icon, loads.icons.back());
 }
 
 TEST_F(OwnerWindow, TheKeyboardIsHandedBackToTheNotificationArea) {

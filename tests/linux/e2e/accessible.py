@@ -4,8 +4,8 @@
   accessible.py enable             switches the desktop's accessibility on, as
                                    a screen reader does when it starts
   accessible.py windows PID        one line a showing window of process PID:
-                                   "role<TAB>name", then its controls indented
-                                   as "  role<TAB>name<TAB>states"
+                                   "role<TAB>name<TAB>states", then its
+                                   controls indented the same way
   accessible.py actions PID NAME   the actions of the first control named NAME in
                                    a showing window, one "name<TAB>description"
                                    a line (the description as a screen reader
@@ -13,7 +13,7 @@
   accessible.py do PID NAME ACTION runs the action (e.g. Toggle) of the first
                                    control named NAME, as a screen reader does
 
-States listed: focused, checked.
+States listed: active (the window a screen reader follows), focused, checked.
 """
 import sys
 
@@ -35,12 +35,10 @@ def enable():
 def describe(node, depth, out):
     import pyatspi
     states = node.getState()
-    marks = [name for name, state in (("focused", pyatspi.STATE_FOCUSED), ("checked", pyatspi.STATE_CHECKED))
+    marks = [name for name, state in (("active", pyatspi.STATE_ACTIVE), ("focused", pyatspi.STATE_FOCUSED),
+                                      ("checked", pyatspi.STATE_CHECKED))
              if states.contains(state)]
-    if depth == 0:
-        out.append(f"{node.getRoleName()}\t{node.name}")
-    else:
-        out.append(f"{'  ' * depth}{node.getRoleName()}\t{node.name}\t{','.join(marks)}")
+    out.append(f"{'  ' * depth}{node.getRoleName()}\t{node.name}\t{','.join(marks)}")
     for child in node:
         if child is not None:
             describe(child, depth + 1, out)

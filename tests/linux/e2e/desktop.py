@@ -10,13 +10,20 @@ properties, its dbusmenu (layout, clicks) and its activation.
   desktop.py menu SERVICE           prints the menu: one "id<TAB>type<TAB>label" line an item
   desktop.py click SERVICE LABEL    sends the dbusmenu "clicked" event to the item LABEL
   desktop.py activate SERVICE PATH  activates the item (as a left click on it does)
+  desktop.py key-then-click SERVICE LABEL WINDOW KEY
+                                    types KEY, and the moment it hides X window
+                                    WINDOW sends the "clicked" event to the item
+                                    LABEL (a user who opens it again at once)
   desktop.py close-window WINDOW    asks the X window to close, as a window
                                     manager's close box does (WM_DELETE_WINDOW)
   desktop.py xembed-tray            exit 0 when the XEmbed tray selection of
                                     screen 0 has an owner
 """
 import ctypes
+import select
+import subprocess
 import sys
+import time
 
 import dbus
 
@@ -64,14 +71,32 @@ def menu_items(service):
         yield int(cid), str(props.get("type", "standard")), str(props.get("label", ""))
 
 
+def menu_click(service, label):
+    """The dbusmenu "clicked" event of the item LABEL, ready to send (as the
+    tray host sends it when the user picks the item); None if no such item."""
+    for cid, _, item_label in menu_items(service):
+        if item_label == label:
+            obj = bus().get_object(service, "/MenuBar")
+            return lambda: obj.Event(dbus.Int32(cid), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
+                                     dbus_interface=MENU, timeout=TIMEOUT)
+    print(f"no menu item {label!r}", file=sys.stderr)
+    return None
+
+
 class XClientMessageEvent(ctypes.Structure):
     _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                 ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
                 ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
 
 
+class XUnmapEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("event", ctypes.c_ulong), ("window", ctypes.c_ulong),
+                ("from_configure", ctypes.c_int)]
+
+
 class XEvent(ctypes.Union):
-    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+    _fields_ = [("xclient", XClientMessageEvent), ("xunmap", XUnmapEvent), ("pad", ctypes.c_long * 24)]
 
 
 def close_window(window):
@@ -99,6 +124,47 @@ def close_window(window):
     x11.XFlush(display)
     x11.XCloseDisplay(display)
     return 0
+
+
+def key_then_click(service, label, window, key):
+    """Types KEY and clicks the menu item LABEL as soon as the X server
+    reports WINDOW unmapped: no poll between the two, so the click reaches
+    the program within milliseconds of the hide."""
+    click = menu_click(service, label)
+    if click is None:
+        return 1
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XSelectInput.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_long]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XPending.argtypes = [ctypes.c_void_p]
+    x11.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.POINTER(XEvent)]
+    x11.XConnectionNumber.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        return 1
+    try:
+        # Watched before the key goes, so the unmapping cannot be missed.
+        x11.XSelectInput(display, window, 1 << 17)  # StructureNotifyMask
+        x11.XSync(display, 0)
+        subprocess.run(["xdotool", "key", key], check=True, timeout=TIMEOUT)
+        end = time.monotonic() + TIMEOUT
+        event = XEvent()
+        while True:
+            while x11.XPending(display):
+                x11.XNextEvent(display, ctypes.byref(event))
+                if event.xunmap.type == 18 and event.xunmap.window == window:  # UnmapNotify
+                    click()
+                    return 0
+            remaining = end - time.monotonic()
+            if remaining <= 0:
+                print(f"window {window} still shown {TIMEOUT}s after {key}", file=sys.stderr)
+                return 1
+            select.select([x11.XConnectionNumber(display)], [], [], remaining)
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def xembed_tray_owned():
@@ -153,14 +219,13 @@ def main():
             print(f"{cid}\t{kind}\t{label}")
         return 0
     if command == "click":
-        for cid, _, label in menu_items(args[0]):
-            if label == args[1]:
-                obj = bus().get_object(args[0], "/MenuBar")
-                obj.Event(dbus.Int32(cid), "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0),
-                          dbus_interface=MENU, timeout=TIMEOUT)
-                return 0
-        print(f"no menu item {args[1]!r}", file=sys.stderr)
-        return 1
+        click = menu_click(args[0], args[1])
+        if click is None:
+            return 1
+        click()
+        return 0
+    if command == "key-then-click":
+        return key_then_click(args[0], args[1], int(args[2]), args[3])
     if command == "activate":
         obj = bus().get_object(args[0], args[1])
         obj.Activate(dbus.Int32(0), dbus.Int32(0), dbus_interface=ITEM, timeout=TIMEOUT)
