@@ -3,11 +3,14 @@
 (X display, session bus, tray host, the demo balance server): it is the
 session's notification server itself, so it sees each notice arrive.
 
-  linux_soak.py EXE SERVER_LOG RUNS CHECKS
+  linux_soak.py EXE SERVER_LOG RUNS CHECKS [FLOOR HOST]
 
 1. Start-up to first notice, RUNS times: from just before the process is
    created to the moment its Notify call reaches us; each run is then ended
    as a log-off ends it (SIGTERM) and must exit before the next starts.
+   With FLOOR (bench/linux_floor, started as "FLOOR HOST"), the floor's
+   start-ups alternate with the program's, each going first in turn, and
+   the private memory of each is read once its first notice has come.
 2. The soak: one more run; after its first notice, CHECKS checks, each one
    the menu's "&Баланс" sent as the tray host sends it (a dbusmenu event),
    which runs the same check and notice code as the 15-minute timer's tick;
@@ -121,6 +124,23 @@ def process_figures(pid):
     }
 
 
+def anonymous_by_mapping(pid):
+    """Anonymous KiB (the pages RssAnon counts) by where they are mapped:
+    the heap, thread stacks and arenas (unnamed), and each file's copied
+    pages (a library's relocated data)."""
+    found = {}
+    name = None
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            head = line.split()
+            if head and "-" in head[0] and ":" not in head[0]:
+                name = head[5] if len(head) > 5 else "(unnamed)"
+                name = os.path.basename(name) if name.startswith("/") else name
+            elif line.startswith("Anonymous:"):
+                found[name] = found.get(name, 0) + kib(line.split(":", 1)[1])
+    return found
+
+
 def server_requests(log):
     with open(log) as f:
         return sum(1 for line in f if line.startswith("request "))
@@ -149,15 +169,16 @@ def menu_item(bus, pid, label):
 
 def main():
     exe, server_log, runs, checks = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+    floor = sys.argv[5:7]
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
     server = Notifications(bus)
     result = {"startup_ms": []}
 
-    def start():
+    def start(command=(exe,)):
         before = server.count
         started = time.monotonic()
-        program = subprocess.Popen([exe], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        program = subprocess.Popen(list(command), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         run_until(lambda: server.count > before, NOTICE_WAIT_S, "first notice")
         return program, (server.arrived - started) * 1000
@@ -167,11 +188,28 @@ def main():
         if program.wait(timeout=20) != 0:
             raise SystemExit(f"linux_soak: the program ended with {program.returncode}")
 
-    for _ in range(runs):
-        program, elapsed = start()
-        result["startup_ms"].append(round(elapsed, 1))
-        end(program)
-    result["startup_median_ms"] = statistics.median(result["startup_ms"])
+    # Private memory once the first notice has come: the program's first
+    # check is done then, as the floor's one GET is.
+    def settled_private_kib(program):
+        result.setdefault("anonymous_by_mapping", {})[program.args[0]] = anonymous_by_mapping(program.pid)
+        return process_figures(program.pid)["private_kib"]
+
+    sides = [("startup_ms", "private_at_notice_kib", (exe,))]
+    if floor:
+        sides.append(("floor_startup_ms", "floor_private_at_notice_kib", tuple(floor)))
+    for key, memory_key, _ in sides:
+        result[key] = []
+        result[memory_key] = []
+    for run in range(runs):
+        order = sides if run % 2 == 0 else sides[::-1]
+        for key, memory_key, command in order:
+            program, elapsed = start(command)
+            result[key].append(round(elapsed, 1))
+            result[memory_key].append(settled_private_kib(program))
+            end(program)
+    for key, memory_key, _ in sides:
+        result[key.replace("_ms", "_median_ms")] = statistics.median(result[key])
+        result[memory_key.replace("_kib", "_median_kib")] = statistics.median(result[memory_key])
 
     program, _ = start()
     found = None

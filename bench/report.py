@@ -151,8 +151,13 @@ else:
 zp, zf = fields(results / "size_product.txt"), fields(results / "size_floor.txt")
 bp, bf = int(zp.get("bytes", 0)), int(zf.get("bytes", 0))
 if bp and bf:
-    rows.append(("Executable size", f"{bp / KIB:.1f} KiB", f"{bf / KIB:.1f} KiB", f"{bp / bf:.1f}x",
+    rows.append(("Executable size", f"{bp:,} B", f"{bf:,} B", f"{bp / bf:.3f}x",
                  "≤ 2x and < 400 KiB", verdict(bp <= 2 * bf and bp < 400 * KIB)))
+    notes.append("Executable size against this floor (bench/floor.cpp): it adds its tray icon and shows "
+                 "its fixed balloon, but makes no check (no Winsock, no HTTP GET), and it is built as the "
+                 "program is (win32 thread model, link-time optimisation, -Os, static runtime). The "
+                 "floor that issue 30 measured (167,424 B) also makes one raw Winsock GET, built static "
+                 "at -Os.")
 def dll_line(path):
     for line in Path(path).read_text().splitlines() if Path(path).exists() else []:
         if line.startswith("dlls="):

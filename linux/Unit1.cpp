@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -26,13 +27,21 @@ namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The program's icon at every size drawn for it (built into the program).
-QIcon ProgramIcon() {
+// The program's icon at the sizes given (built into the program).
+QIcon ProgramIcon(std::initializer_list<int> sizes) {
   QIcon icon;
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-    icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+  for (int size : sizes) icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
   return icon;
 }
+
+// Every size drawn for it, for the window (task switchers draw it large).
+QIcon WindowIcon() { return ProgramIcon({16, 22, 24, 32, 48, 64, 128, 256}); }
+
+// The tray's: the sizes up to 64 px, as many as Qt hands a StatusNotifierItem
+// host (it leaves larger ones out) and all an XEmbed tray draws. Qt decodes
+// every image of a tray or window icon when it is set, and the 128 and
+// 256 px images alone are 320 KiB.
+QIcon TrayIconImages() { return ProgramIcon({16, 22, 24, 32, 48, 64}); }
 
 }  // namespace
 
@@ -57,7 +66,6 @@ TForm1::TForm1(std::string host)
 
 void TForm1::SetUpWindow() {
   setWindowTitle(Text(balance::kProgramTitle));
-  setWindowIcon(ProgramIcon());
   // A caption and a close box only: no minimize or maximize box. A window,
   // not a dialog, to the window manager: a dialog without a parent is made
   // transient for the program, and task bars leave such windows out.
@@ -128,9 +136,10 @@ void TForm1::CreateTrayIcon() {
   // Qt picks StatusNotifierItem or XEmbed when the icon is made, for the
   // rest of the process; the same test tells which clicks mean "open the
   // settings".
-  m_statusNotifierItem = StatusNotifierHostPresent();
+  const std::optional<bool> answered = m_trayWatch.StatusNotifierHostAnswer();
+  m_statusNotifierItem = answered ? *answered : StatusNotifierHostPresent();
   TrayIcon1.emplace();
-  TrayIcon1->setIcon(windowIcon());
+  TrayIcon1->setIcon(TrayIconImages());
   TrayIcon1->setToolTip(Text(balance::kTrayHint));
   TrayIcon1->setContextMenu(&AdvPopupMenu1);
   connect(&*TrayIcon1, &QSystemTrayIcon::activated, this,
@@ -181,6 +190,9 @@ void TForm1::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 
 void TForm1::TrayIcon1DblClick() {
   if (!m_placed) {
+    // The window's icon is given when the window is first shown: a run
+    // that never opens the window never holds its large images.
+    setWindowIcon(WindowIcon());
     // The first time: centred on the whole desktop (all screens); afterwards
     // where the user left it.
     adjustSize();

@@ -1,4 +1,6 @@
 // Orvanta Баланс: the subscriber's balance in the desktop's tray.
+#include <malloc.h>
+
 #include <cstdlib>
 #include <optional>
 
@@ -9,6 +11,10 @@
 #include "linux/remote_control.h"
 
 int main(int argc, char** argv) {
+  // One malloc arena for every thread. The check's thread and Qt's own
+  // threads allocate little, and seldom at the same moment; an arena of their
+  // own would each keep about 150 KiB of memory from their first allocations on.
+  mallopt(M_ARENA_MAX, 1);
   linux_shell::ChooseX11WhereAvailable();
   linux_shell::NameWindowsAfterMenuEntry();
   linux_shell::Application application(argc, argv);

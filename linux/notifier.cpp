@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <utility>
+
 #include "balance/program_values.h"
 #include "linux/application.h"
 #include "linux/notice_body.h"
@@ -70,6 +72,7 @@ Notifier::Notifier(QString appIcon) : m_appIcon(std::move(appIcon)) {
   bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(OnActionInvoked(uint, QString)));
   bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
               SLOT(OnNotificationClosed(uint, uint)));
+  m_firstCapabilities = bus.asyncCall(NotificationsCall(kService, "GetCapabilities"), kCallTimeoutMs);
 }
 
 void Notifier::Show(const std::u16string& notice) {
@@ -86,8 +89,12 @@ void Notifier::ShowNext() {
   m_sending = true;
   const std::u16string notice = std::move(m_waiting.front());
   m_waiting.pop_front();
+  // A watcher of a call already answered reports it at once, on the loop.
   auto* watcher = new QDBusPendingCallWatcher(
-      QDBusConnection::sessionBus().asyncCall(NotificationsCall(kService, "GetCapabilities"), kCallTimeoutMs), this);
+      m_firstCapabilities
+          ? *std::exchange(m_firstCapabilities, std::nullopt)
+          : QDBusConnection::sessionBus().asyncCall(NotificationsCall(kService, "GetCapabilities"), kCallTimeoutMs),
+      this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, Guarded([this, watcher, notice] {
             watcher->deleteLater();
             const QDBusPendingReply<QStringList> capabilities = *watcher;

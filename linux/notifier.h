@@ -3,13 +3,14 @@
 // Shows notices through the desktop's notification server
 // (org.freedesktop.Notifications on the session bus).
 #include <QDBusContext>
+#include <QDBusPendingCall>
 #include <QObject>
 #include <QString>
 
 #include <deque>
 #include <optional>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "linux/kept_notice.h"
 
@@ -52,6 +53,10 @@ class Notifier : public QObject, protected QDBusContext {
   void Done();
 
   QString m_appIcon;
+  // The server's capabilities, asked for when the program starts, while its
+  // first check runs: the first notice then waits for one round trip to
+  // the server fewer. Each later notice asks afresh.
+  std::optional<QDBusPendingCall> m_firstCapabilities;
   // Notices waiting for the one on its way.
   std::deque<std::u16string> m_waiting;
   bool m_sending = false;

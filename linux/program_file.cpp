@@ -1,11 +1,12 @@
 #include "linux/program_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <system_error>
@@ -28,11 +29,22 @@ constexpr int kStartTimeAfterState = 19;
 // More than any /proc file read here holds for a process of ours.
 constexpr std::size_t kMaxProcFileBytes = 4096;
 
+// Plain system calls: the start walks every process on the machine, a few
+// hundred, before its first notice, and a stream per file costs more than
+// the reading.
 std::string ReadSmallFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string text(kMaxProcFileBytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string text;
+  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return text;
+  text.resize(kMaxProcFileBytes);
+  std::size_t filled = 0;
+  while (filled < text.size()) {
+    const ssize_t got = ::read(descriptor, text.data() + filled, text.size() - filled);
+    if (got > 0) filled += static_cast<std::size_t>(got);
+    else if (got == 0 || errno != EINTR) break;
+  }
+  ::close(descriptor);
+  text.resize(filled);
   return text;
 }
 
@@ -59,8 +71,10 @@ std::string ExecutablePath() {
   return path;
 }
 
-std::string ProcessFileName(const fs::path& processDir) {
-  if (IsZombie(processDir)) return {};
+namespace {
+
+// ProcessFileName without the look at whether the process has ended.
+std::string FileNameOfProcess(const fs::path& processDir) {
   std::error_code error;
   // Readable for our own processes only (the kernel asks for the right to
   // trace the process): the true executable.
@@ -82,6 +96,13 @@ std::string ProcessFileName(const fs::path& processDir) {
     if (argv0.size() > comm.size() && argv0.starts_with(comm)) return std::string(argv0);
   }
   return comm;
+}
+
+}  // namespace
+
+std::string ProcessFileName(const fs::path& processDir) {
+  if (IsZombie(processDir)) return {};
+  return FileNameOfProcess(processDir);
 }
 
 std::uint64_t ProcessStartTime(const fs::path& processDir) {
@@ -114,8 +135,10 @@ std::vector<balance::RunningCopy> RunningCopiesNamed(std::string_view fileName, 
       std::uint32_t processId = 0;
       const auto [last, bad] = std::from_chars(pid.data(), pid.data() + pid.size(), processId);
       if (pid.empty() || bad != std::errc() || last != pid.data() + pid.size()) continue;
-      // A process that ended while we walk reads as empty: it is not counted.
-      if (!balance::EqualsIgnoringCase(ProcessFileName(entry->path()), fileName)) continue;
+      // A process that ended while we walk, or ended and is not yet reaped
+      // (a zombie), is not counted; the second is asked only of processes of
+      // the name, as most processes' name is one file to read.
+      if (!balance::EqualsIgnoringCase(FileNameOfProcess(entry->path()), fileName) || IsZombie(entry->path())) continue;
       copies.push_back({ProcessStartTime(entry->path()), processId});
     }
     return copies;

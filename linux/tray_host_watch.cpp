@@ -88,7 +88,11 @@ void TrayHostWatch::Start() {
   }
   // The first look is made before Start returns: a second start that asks
   // this copy whether its icon is shown gets the true answer.
-  if (StatusNotifierHostPresent() || XEmbedTrayOwned()) {
+  const bool statusNotifierHost = StatusNotifierHostPresent();
+  if (statusNotifierHost || XEmbedTrayOwned()) {
+    // The tray icon is made at once, on this answer: one round trip to the
+    // tray host fewer before the first notice.
+    m_statusNotifierHost = statusNotifierHost;
     Report();
     return;
   }
@@ -151,7 +155,10 @@ void TrayHostWatch::CheckStatusNotifierHost() {
   connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
     call->deleteLater();
     const QDBusPendingReply<QDBusVariant> reply = *call;
-    if (!reply.isError() && reply.value().variant().toBool()) Report();
+    if (!reply.isError() && reply.value().variant().toBool()) {
+      m_statusNotifierHost = true;
+      Report();
+    }
   });
 }
 

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace linux_shell {
 
@@ -35,6 +36,12 @@ class TrayHostWatch : public QObject, public QAbstractNativeEventFilter {
   ~TrayHostWatch() override;
 
   void Start();
+
+  // What the look that saw the host found of a StatusNotifierItem host, when
+  // that look was the question Qt asks too: true or false, made just before
+  // hostAppeared ran. Empty when the host was seen otherwise (its XEmbed
+  // selection taken later), and then only a new question tells.
+  std::optional<bool> StatusNotifierHostAnswer() const { return m_statusNotifierHost; }
 
   bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -59,6 +66,7 @@ class TrayHostWatch : public QObject, public QAbstractNativeEventFilter {
   std::uint32_t m_managerAtom = 0;
   bool m_filtering = false;
   bool m_reported = false;
+  std::optional<bool> m_statusNotifierHost;
 };
 
 }  // namespace linux_shell

@@ -3,10 +3,16 @@
 
 The mark: a green coin with a white rouble sign. Images of 16, 32, 48 and
 64 px in 16 colours, true colour and true colour with alpha, and a 256 px
-true colour with alpha image. Every true colour with alpha image is stored
-PNG-compressed (Windows Vista and later read such images at any size; they
-are a sixth of the bitmaps' size); the 16-colour and true colour images,
-for older displays, stay bitmaps with their masks.
+true colour with alpha image. Every true colour image, with alpha or
+without, is stored PNG-compressed: Windows Vista and later read such images
+at any size (Windows 7 is the oldest system the program runs on), and they
+are a sixth of the bitmaps' size or less. A PNG image in an icon must be
+32 bits a pixel with alpha, so the true colour image without alpha is
+stored as its bitmap would show it: the same colours, fully opaque where
+its mask lets the colour through and fully clear elsewhere. The directory
+still lists it as 24 bits a pixel, which is what a display of that depth
+picks. The 16-colour images stay bitmaps with their masks: they are small,
+and a display of 16 colours is where a reader of bitmaps only may remain.
 
 Usage: tools/make-icon.py shell/balance.ico [preview.png]
 """
@@ -87,37 +93,42 @@ def and_mask(rows, threshold):
     return bytes(out)
 
 
-def dib(rows, bpp):
+def dib16(rows):
+    """A 16-colour bitmap with its mask, in the standard palette."""
     size = len(rows)
-    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, bpp, 0, 0, 0, 0, 16 if bpp == 4 else 0, 0)
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 4, 0, 0, 0, 0, 16, 0)
     body = bytearray()
-    if bpp == 4:
-        for c in PALETTE16:
-            body += bytes((c[2], c[1], c[0], 0))
-    stride = ((size * bpp + 31) // 32) * 4
+    for c in PALETTE16:
+        body += bytes((c[2], c[1], c[0], 0))
+    stride = ((size * 4 + 31) // 32) * 4
     for row in reversed(rows):
+        nibbles = []
+        for r, g, b, a in row:
+            nibbles.append(min(range(16), key=lambda i: sum((p - q) ** 2 for p, q in zip(PALETTE16[i], (r, g, b)))))
         line = bytearray()
-        if bpp == 32:
-            for r, g, b, a in row:
-                line += bytes((b, g, r, a))
-        elif bpp == 24:
-            for r, g, b, a in row:
-                # No alpha channel: blend the soft edge over white-ish grey so
-                # it reads on light task bars; the mask cuts the rest.
-                line += bytes(round(c * a / 255 + 255 * (1 - a / 255)) for c in (b, g, r))
-        else:
-            nibbles = []
-            for r, g, b, a in row:
-                nibbles.append(min(range(16), key=lambda i: sum((p - q) ** 2 for p, q in zip(PALETTE16[i], (r, g, b)))))
-            for i in range(0, len(nibbles), 2):
-                hi = nibbles[i]
-                lo = nibbles[i + 1] if i + 1 < len(nibbles) else 0
-                line.append((hi << 4) | lo)
+        for i in range(0, len(nibbles), 2):
+            hi = nibbles[i]
+            lo = nibbles[i + 1] if i + 1 < len(nibbles) else 0
+            line.append((hi << 4) | lo)
         line += bytes(stride - len(line))
         body += line
-    # 32-bit images carry their own alpha; the mask only matters for old
-    # systems, so it marks the fully transparent pixels.
-    return header + bytes(body) + and_mask(rows, 1 if bpp == 32 else 128)
+    return header + bytes(body) + and_mask(rows, 128)
+
+
+def opaque_or_clear(rows):
+    """The true colour image without alpha as its bitmap and mask show it:
+    the soft edge blended over white so that it reads on light task bars,
+    and the half-covered pixels cut."""
+    out = []
+    for row in rows:
+        line = []
+        for r, g, b, a in row:
+            if a < 128:
+                line.append((0, 0, 0, 0))
+            else:
+                line.append(tuple(round(c * a / 255 + 255 * (1 - a / 255)) for c in (r, g, b)) + (255,))
+        out.append(line)
+    return out
 
 
 def png(rows):
@@ -135,8 +146,8 @@ def main():
     images = []  # (size, colour count, bpp, data)
     for size in (16, 32, 48, 64):
         rows = render(size)
-        images.append((size, 16, 4, dib(rows, 4)))
-        images.append((size, 0, 24, dib(rows, 24)))
+        images.append((size, 16, 4, dib16(rows)))
+        images.append((size, 0, 24, png(opaque_or_clear(rows))))
         images.append((size, 0, 32, png(rows)))
     big = render(256)
     images.append((256, 0, 32, png(big)))

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,16 @@ TEST(Resources, VersionRecordCarriesTheProjectVersionAndNamesTheProgram) {
   EXPECT_EQ(VersionString(info, L"FileDescription"), L"Orvanta Баланс");
 }
 
+// An entry of an icon's directory of images, as the resource holds it.
+#pragma pack(push, 2)
+struct GroupEntry {
+  BYTE width, height, colours, reserved;
+  WORD planes, bitCount;
+  DWORD bytes;
+  WORD id;
+};
+#pragma pack(pop)
+
 class ProgramResources : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -64,6 +75,19 @@ class ProgramResources : public ::testing::Test {
     if (!resource) return {};
     const auto* data = static_cast<const char*>(LockResource(LoadResource(m_module, resource)));
     return std::string(data, SizeofResource(m_module, resource));
+  }
+
+  // The entries of the program's icon's directory of images; empty when it
+  // is not whole.
+  std::vector<GroupEntry> IconGroup() const {
+    const std::string group = Bytes(RT_GROUP_ICON, MAKEINTRESOURCEW(1));
+    if (group.size() < 6) return {};
+    WORD count = 0;
+    std::memcpy(&count, group.data() + 4, sizeof count);
+    if (group.size() != 6u + count * sizeof(GroupEntry)) return {};
+    std::vector<GroupEntry> entries(count);
+    std::memcpy(entries.data(), group.data() + 6, count * sizeof(GroupEntry));
+    return entries;
   }
 
   HMODULE m_module = nullptr;
@@ -89,28 +113,52 @@ TEST_F(ProgramResources, ManifestAsksForWhatTheProgramNeeds) {
 }
 
 TEST_F(ProgramResources, IconHasEverySizeInEveryColourDepth) {
-#pragma pack(push, 2)
-  struct GroupEntry {
-    BYTE width, height, colours, reserved;
-    WORD planes, bitCount;
-    DWORD bytes;
-    WORD id;
-  };
-#pragma pack(pop)
-  const std::string group = Bytes(RT_GROUP_ICON, MAKEINTRESOURCEW(1));
-  ASSERT_GE(group.size(), 6u);
-  const WORD count = *reinterpret_cast<const WORD*>(group.data() + 4);
-  ASSERT_EQ(group.size(), 6u + count * sizeof(GroupEntry));
   std::vector<std::pair<int, int>> images;  // size, bits per pixel
-  for (WORD i = 0; i < count; ++i) {
-    const auto* entry = reinterpret_cast<const GroupEntry*>(group.data() + 6 + i * sizeof(GroupEntry));
-    images.emplace_back(entry->width == 0 ? 256 : entry->width, entry->bitCount);
-  }
+  for (const GroupEntry& entry : IconGroup()) images.emplace_back(entry.width == 0 ? 256 : entry.width, entry.bitCount);
   std::vector<std::pair<int, int>> expected;
   for (int size : {16, 32, 48, 64})
     for (int bits : {4, 24, 32}) expected.emplace_back(size, bits);
   expected.emplace_back(256, 32);
   EXPECT_EQ(images, expected);
+}
+
+// Windows reads PNG-compressed icon images since Vista, and "the image must
+// be in 32bpp ARGB format" (The Old New Thing, "The evolution of the ICO file
+// format, part 4"); Wine reads other PNGs too, so only this test tells. The
+// 16-colour images stay bitmaps, for displays of that depth.
+TEST_F(ProgramResources, IconImagesArePngOf32BitArgbOrSixteenColourBitmaps) {
+  const auto bigEndian = [](const std::string& bytes, std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3]));
+  };
+  const std::vector<GroupEntry> entries = IconGroup();
+  ASSERT_EQ(entries.size(), 13u);
+  for (const GroupEntry& entry : entries) {
+    const unsigned size = entry.width == 0 ? 256 : entry.width;
+    const std::string image = Bytes(RT_ICON, MAKEINTRESOURCEW(entry.id));
+    SCOPED_TRACE(testing::Message() << size << " px, " << entry.bitCount << " bits");
+    ASSERT_GE(image.size(), 40u);
+    if (entry.bitCount == 4) {
+      // A bitmap with its mask: BITMAPINFOHEADER, twice the height, 4 bits.
+      BITMAPINFOHEADER header;
+      std::memcpy(&header, image.data(), sizeof header);
+      EXPECT_EQ(header.biSize, sizeof header);
+      EXPECT_EQ(header.biWidth, static_cast<LONG>(size));
+      EXPECT_EQ(header.biHeight, static_cast<LONG>(2 * size));
+      EXPECT_EQ(header.biBitCount, 4);
+      continue;
+    }
+    // PNG signature, then IHDR: width, height, bit depth 8, colour type 6
+    // (red, green, blue and alpha).
+    ASSERT_EQ(image.compare(0, 8, "\x89PNG\r\n\x1a\n"), 0);
+    ASSERT_EQ(image.compare(12, 4, "IHDR"), 0);
+    EXPECT_EQ(bigEndian(image, 16), size);
+    EXPECT_EQ(bigEndian(image, 20), size);
+    EXPECT_EQ(image[24], 8);
+    EXPECT_EQ(image[25], 6);
+  }
 }
 
 // The width and height of an icon's colour image.
