@@ -24,6 +24,7 @@ probe_time_limit=60
 probe_serve() {
   # No folder (a step run without its setup): every call on its own.
   [ -d "$2" ] || return 0
+  probe_quit
   probe_dir=$(mktemp -d "$2/probe.XXXXXX")
   mkfifo "$probe_dir/in" "$probe_dir/out"
   wine "$1" serve <"$probe_dir/in" >"$probe_dir/out" 2>"$probe_dir/stderr" &
