@@ -76,8 +76,8 @@ probe_call() {
   # A write to a server that has just died, or of the answer to a reader
   # that has stopped reading (grep -q), must not kill the shell: ignored
   # here as Wine ignores it, in the script's own shell only for this call.
-  local own_shell=''
-  [ "$BASHPID" != "$$" ] || own_shell=1
+  local restore_pipe=:
+  [ "$BASHPID" != "$$" ] || restore_pipe='trap - PIPE'
   trap '' PIPE
   local answer='' code='' status=0 IFS=$'\t'
   # One line: the words joined by TAB ("$*" joins by IFS's first character).
@@ -92,16 +92,18 @@ probe_call() {
   if [ "$status" = 0 ]; then
     IFS= read -r -t "$probe_time_limit" -u "$probe_out" code || status=$?
   fi
-  [ -z "$own_shell" ] || trap - PIPE
   if [ "$status" -gt 128 ]; then
+    $restore_pipe
     probe_give_up "no answer to \"${*:2}\" within ${probe_time_limit}s"
     return 124
   fi
   if [ "$status" != 0 ] || [[ ! $code =~ ^[0-9]+$ ]]; then
+    $restore_pipe
     probe_give_up "the serving probe ended while answering \"${*:2}\""
     probe_once "$@"
     return
   fi
   printf '%s' "$answer" 2>/dev/null || true
+  $restore_pipe
   return "$code"
 }
