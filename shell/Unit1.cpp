@@ -13,6 +13,7 @@
 #include "shell/notice_handover.h"
 #include "shell/placement.h"
 #include "shell/program_file.h"
+#include "shell/program_ids.h"
 #include "shell/program_texts.h"
 
 namespace shell {

@@ -25,6 +25,7 @@
 #include "balance/program_values.h"
 #include "shell/application.h"
 #include "shell/popup_menu.h"
+#include "shell/program_ids.h"
 #include "shell/tray_icon.h"
 #include "shell/win_handles.h"
 #include "shell/window.h"
@@ -110,10 +111,10 @@ class TForm1 : public Window {
  private:
   static constexpr int kButton1Id = 100;
   static constexpr int kCheckRunId = 101;
-  static constexpr UINT kTrayIconId = 1;
-  static constexpr UINT_PTR kTimer1Id = 1;
+  static constexpr UINT_PTR kTimer1Id = kCheckTimerId;
   static constexpr UINT_PTR kTrayRetryTimerId = 2;
   static constexpr UINT_PTR kNoticeBoundTimerId = 3;
+  static_assert(kTimer1Id != kTrayRetryTimerId && kTimer1Id != kNoticeBoundTimerId);
   // Clear of the control ids and of IDOK and IDCANCEL, which IsDialogMessage
   // sends on Enter and Esc.
   static constexpr UINT kN4 = 204, kN2 = 202, kN1 = 201;

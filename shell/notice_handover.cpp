@@ -2,6 +2,7 @@
 
 #include "balance/notices.h"
 #include "shell/program_file.h"
+#include "shell/program_ids.h"
 #include "shell/program_texts.h"
 
 namespace shell {

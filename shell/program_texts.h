@@ -14,8 +14,4 @@ inline constexpr const wchar_t* kWide = balance::kUtf16Literal<wchar_t, kUtf8>.d
 // error box.
 inline constexpr const wchar_t* kProgramTitle = kWide<balance::kProgramTitle>;
 
-// The settings window's class: with the title, how other copies and the
-// setup find the running program's window.
-inline constexpr wchar_t kFormClassName[] = L"TForm1";
-
 }  // namespace shell

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "balance/program_values.h"
+#include "shell/program_ids.h"
 #include "shell/win_handles.h"
 #include "shell/window.h"
 
@@ -21,7 +22,7 @@ namespace shell {
 class TrayIcon {
  public:
   // The message the shell sends the owner for mouse events on the icon.
-  static constexpr UINT kCallbackMessage = WM_APP + 1;
+  static constexpr UINT kCallbackMessage = kTrayCallbackMessage;
   // The tooltip takes at most this many UTF-16 units.
   static constexpr std::size_t kHintMaxUnits = 127;
   // How often a missing icon is added again: soon enough that the user

@@ -38,9 +38,22 @@
 //   shell_probe processes             the executable file name of every process
 //   shell_probe foreground            class of the foreground window, and the
 //                                     class and text of the window with the focus
+//   shell_probe serve                 answers many commands from one process
+//                                     (a Wine start costs a quarter second):
+//                                     see below
 //
 // Texts are printed in UTF-8, one line each; CR and LF inside a text are
-// written as \r and \n.
+// written as \r and \n, the byte 0x1E as \x1e.
+//
+// serve reads one command a line from standard input, in UTF-8, its words
+// separated by TAB (so that a path with spaces or Cyrillic text passes
+// whole), e.g. "keys\tdown\tenter" or "shortcut\tC:\\...\\Orvanta Баланс.lnk".
+// It runs each as the one-shot form would and writes its output, then one
+// end line: the byte 0x1E and the command's exit code ("\x1e0"), which no
+// output line can hold. Each answer is written whole before the next line is
+// read; the output is not buffered. It ends at the end of its input.
+// hung-form is refused there (exit code 2): its window goes with its
+// process, and a serving probe must not hang.
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -52,13 +65,32 @@
 #include <string>
 #include <vector>
 
+#include "shell/program_ids.h"
+
 namespace {
+
+// The ids and names of the program's window.
+using shell::kCheckTimerId;
+using shell::kFormClassName;
+using shell::kProgramTitle;
+using shell::kTrayCallbackMessage;
+using shell::kTrayIconId;
+
+// The first byte of a serving probe's end line; Print writes it escaped.
+constexpr char kAnswerEnd = '\x1e';
+
+void WriteOut(const std::string& bytes) {
+  DWORD written = 0;
+  // Raw bytes to stdout: the console's code page must not touch them.
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
 
 void Print(const std::wstring& text) {
   std::wstring escaped;
   for (wchar_t c : text) {
     if (c == L'\r') escaped += L"\\r";
     else if (c == L'\n') escaped += L"\\n";
+    else if (c == static_cast<wchar_t>(kAnswerEnd)) escaped += L"\\x1e";
     else escaped += c;
   }
   escaped += L'\n';
@@ -67,9 +99,7 @@ void Print(const std::wstring& text) {
   std::string utf8(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, escaped.data(), static_cast<int>(escaped.size()), utf8.data(), size, nullptr,
                       nullptr);
-  DWORD written = 0;
-  // Raw bytes to stdout: the console's code page must not touch them.
-  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
+  WriteOut(utf8);
 }
 
 std::wstring ClassOf(HWND hwnd) {
@@ -133,7 +163,7 @@ int Windows() {
 }
 
 int Form() {
-  const HWND form = FindWindowW(L"TForm1", nullptr);
+  const HWND form = FindWindowW(kFormClassName, nullptr);
   if (!form) {
     Print(L"form none");
     return 1;
@@ -204,7 +234,7 @@ int Dialogs() {
 }
 
 int FormPath() {
-  const HWND form = FindWindowW(L"TForm1", nullptr);
+  const HWND form = FindWindowW(kFormClassName, nullptr);
   DWORD pid = 0;
   if (form) GetWindowThreadProcessId(form, &pid);
   const HANDLE process = pid ? OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid) : nullptr;
@@ -227,10 +257,10 @@ int HungForm(int seconds) {
   WNDCLASSW windowClass{};
   windowClass.lpfnWndProc = DefWindowProcW;
   windowClass.hInstance = GetModuleHandleW(nullptr);
-  windowClass.lpszClassName = L"TForm1";
+  windowClass.lpszClassName = kFormClassName;
   if (!RegisterClassW(&windowClass)) return 1;
-  if (!CreateWindowExW(0, L"TForm1", L"Orvanta \u0411\u0430\u043b\u0430\u043d\u0441", WS_OVERLAPPEDWINDOW, 0, 0, 200,
-                       100, nullptr, nullptr, windowClass.hInstance, nullptr))
+  if (!CreateWindowExW(0, kFormClassName, kProgramTitle, WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                       windowClass.hInstance, nullptr))
     return 1;
   Print(L"hung");
   WaitForSingleObject(release, static_cast<DWORD>(seconds) * 1000);
@@ -324,7 +354,7 @@ int Keys(int argc, wchar_t** argv) {
 }
 
 int EndSession() {
-  const HWND form = FindWindowW(L"TForm1", nullptr);
+  const HWND form = FindWindowW(kFormClassName, nullptr);
   if (!form) return 1;
   DWORD_PTR answer = 0;
   SendMessageTimeoutW(form, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, &answer);
@@ -342,12 +372,8 @@ int TaskbarCreated() {
   return 0;
 }
 
-// The program's tray icon and timer ids, as its window gives them.
-constexpr UINT kTrayIconId = 1;
-constexpr WPARAM kCheckTimerId = 1;
-
 int ToForm(const std::wstring& command, int x, int y) {
-  const HWND form = FindWindowW(L"TForm1", nullptr);
+  const HWND form = FindWindowW(kFormClassName, nullptr);
   if (!form) return 1;
   if (command == L"tray-delete") {
     // The shell knows an icon by its window and id, whoever asks.
@@ -366,9 +392,8 @@ int ToForm(const std::wstring& command, int x, int y) {
 }
 
 int TrayEvent(const std::wstring& name, int x, int y) {
-  // The program's callback message (WM_APP + 1); version 4 puts the event
-  // and the icon's id in lParam, the point in wParam.
-  constexpr UINT kCallbackMessage = WM_APP + 1;
+  // Version 4 puts the event and the icon's id in lParam, the point in
+  // wParam.
   UINT event = 0;
   if (name == L"contextmenu") event = WM_CONTEXTMENU;
   else if (name == L"keyselect") event = NIN_KEYSELECT;
@@ -377,8 +402,8 @@ int TrayEvent(const std::wstring& name, int x, int y) {
   else return 2;
   // Every copy's settings window, each with its own icon of that id.
   int posted = 0;
-  for (HWND form = nullptr; (form = FindWindowExW(nullptr, form, L"TForm1", nullptr));)
-    posted += PostMessageW(form, kCallbackMessage, MAKEWPARAM(x, y), MAKELPARAM(event, kTrayIconId)) ? 1 : 0;
+  for (HWND form = nullptr; (form = FindWindowExW(nullptr, form, kFormClassName, nullptr));)
+    posted += PostMessageW(form, kTrayCallbackMessage, MAKEWPARAM(x, y), MAKELPARAM(event, kTrayIconId)) ? 1 : 0;
   return posted ? 0 : 1;
 }
 
@@ -465,9 +490,8 @@ int Processes() {
   return 0;
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
+// One command, ARGV[1] and its arguments, as the command line gives them.
+int Run(int argc, wchar_t** argv) {
   const std::wstring command = argc > 1 ? argv[1] : L"";
   if (command == L"balloons") return Balloons();
   if (command == L"windows") return Windows();
@@ -492,4 +516,78 @@ int wmain(int argc, wchar_t** argv) {
     return ToForm(command, 0, 0);
   fwprintf(stderr, L"usage: see the top of shell_probe.cpp\n");
   return 2;
+}
+
+// The next line of INPUT, without its LF (and a CR before it); a last line
+// without LF counts. False at the end of the input.
+bool ReadLine(HANDLE input, std::string& pending, std::string& line) {
+  for (;;) {
+    const std::size_t end = pending.find('\n');
+    if (end != std::string::npos) {
+      line.assign(pending, 0, end);
+      pending.erase(0, end + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return true;
+    }
+    char buffer[4096];
+    DWORD got = 0;
+    // A pipe's writer gone reads as a failure (ERROR_BROKEN_PIPE), a file's
+    // end as 0 bytes: both are the end.
+    if (!ReadFile(input, buffer, sizeof buffer, &got, nullptr) || got == 0) {
+      if (pending.empty()) return false;
+      line.swap(pending);
+      pending.clear();
+      return true;
+    }
+    pending.append(buffer, got);
+  }
+}
+
+// A command line's words, split at TAB; false if it is not UTF-8.
+bool SplitWords(const std::string& line, std::vector<std::wstring>& words) {
+  std::size_t start = 0;
+  while (start <= line.size()) {
+    std::size_t end = line.find('\t', start);
+    if (end == std::string::npos) end = line.size();
+    const int length = static_cast<int>(end - start);
+    std::wstring word(static_cast<std::size_t>(length), L'\0');
+    if (length > 0) {
+      const int size =
+          MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data() + start, length, word.data(), length);
+      if (size == 0) return false;
+      word.resize(static_cast<std::size_t>(size));
+    }
+    words.push_back(std::move(word));
+    start = end + 1;
+  }
+  return true;
+}
+
+int Serve() {
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  std::string pending, line;
+  while (ReadLine(input, pending, line)) {
+    std::vector<std::wstring> words{L"shell_probe"};
+    int code = 2;
+    if (line.empty()) {
+      fwprintf(stderr, L"serve: an empty command\n");
+    } else if (!SplitWords(line, words)) {
+      fwprintf(stderr, L"serve: a command that is not UTF-8\n");
+    } else if (words[1] == L"hung-form" || words[1] == L"serve") {
+      fwprintf(stderr, L"serve: %ls runs only on its own\n", words[1].c_str());
+    } else {
+      std::vector<wchar_t*> argv;
+      for (std::wstring& word : words) argv.push_back(word.data());
+      code = Run(static_cast<int>(argv.size()), argv.data());
+    }
+    WriteOut(kAnswerEnd + std::to_string(code) + '\n');
+  }
+  return 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc == 2 && std::wstring(argv[1]) == L"serve") return Serve();
+  return Run(argc, argv);
 }
