@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "balance/ascii_text.h"
+#include "balance/posix_handles.h"
 
 namespace linux_shell {
 namespace {
@@ -34,16 +35,15 @@ constexpr std::size_t kMaxProcFileBytes = 4096;
 // the reading.
 std::string ReadSmallFile(const fs::path& file) {
   std::string text;
-  const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (descriptor < 0) return text;
+  const balance::UniqueFd descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!descriptor) return text;
   text.resize(kMaxProcFileBytes);
   std::size_t filled = 0;
   while (filled < text.size()) {
-    const ssize_t got = ::read(descriptor, text.data() + filled, text.size() - filled);
+    const ssize_t got = ::read(descriptor.Get(), text.data() + filled, text.size() - filled);
     if (got > 0) filled += static_cast<std::size_t>(got);
     else if (got == 0 || errno != EINTR) break;
   }
-  ::close(descriptor);
   text.resize(filled);
   return text;
 }
