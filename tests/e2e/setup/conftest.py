@@ -27,6 +27,7 @@ from harness.waits import wait_until
 from harness.wine import copy_prefix, template_prefix
 
 from setup.machine import OTHER_FOLDER_WINDOWS, SetupMachine
+from setup.setups import make_setup, next_version
 
 
 @pytest.fixture(scope="session")
@@ -88,13 +89,15 @@ def machine(build, state, display, template, russian_env):
     prefix = copy_prefix(template, state / "prefix")
     machine = SetupMachine(prefix, display, state / "run", build, russian_env)
 
-    def dump_windows(folder):
-        (folder / "windows.txt").write_text("\n".join(machine.lines("windows") + [""] + machine.dialogs()) + "\n")
+    def dump_dialogs(folder):
+        # (Only the dialogs: reading every window's text would wait on a
+        # window that answers nothing.)
+        (folder / "dialogs.txt").write_text("\n".join(machine.dialogs()) + "\n")
 
     undo_logs = artifacts.on_failure(artifacts.logs_dumper(state / "run"))
-    undo_windows = artifacts.on_failure(dump_windows)
+    undo_dialogs = artifacts.on_failure(dump_dialogs)
     yield machine
-    undo_windows()
+    undo_dialogs()
     undo_logs()
     machine.stop()
     shutil.rmtree(prefix, ignore_errors=True)
@@ -154,28 +157,6 @@ def installed_elsewhere(clean, build):
     code = clean.run("the install into another folder", Path(build["setup"]), "/S", f"/D={OTHER_FOLDER_WINDOWS}")
     assert code == 0, f"the install with a quoted /D= ended with {code}, not 0"
     return clean
-
-
-def make_setup(build, program, version, outfile, sign_tool=None, env=None):
-    """A setup of this program under this version, built as the build does
-    (its stage in a folder beside it). makensis refuses a setup named
-    "setup.exe", for which Windows loads compatibility shims."""
-    folder = outfile.parent
-    folder.mkdir(parents=True, exist_ok=True)
-    command = ["cmake", f"-DMAKENSIS={build['makensis']}", "-DTARGET=amd64-unicode", f"-DVERSION={version}",
-               f"-DPROGRAM={program}", f"-DICON={build['icon']}", f"-DSCRIPT={build['setup_script']}",
-               f"-DSTAGE={folder / (outfile.stem + '-stage')}", f"-DOUTFILE={outfile}"]
-    if sign_tool:
-        command.append(f"-DSIGN_TOOL={sign_tool}")
-    result = subprocess.run([*command, "-P", build["make_setup"]], capture_output=True, text=True, timeout=300,
-                            env=env)
-    assert result.returncode == 0, f"building the setup {outfile} failed:\n{result.stdout}{result.stderr}"
-    return outfile
-
-
-def next_version(version):
-    *head, last = version.split(".")
-    return ".".join([*head, str(int(last) + 1)])
 
 
 @pytest.fixture(scope="session")

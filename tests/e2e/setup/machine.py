@@ -7,8 +7,10 @@ the registry."""
 
 import filecmp
 import getpass
+import os
 import shutil
 import subprocess
+import time
 from pathlib import Path
 
 from harness.processes import Processes
@@ -163,6 +165,12 @@ class SetupMachine:
     def entry(self, name):
         return self.value(UNINSTALL_KEY, name)
 
+    def entry_text(self, name):
+        """A text of the Uninstall entry as it stands (a command to run)."""
+        value = self.entry(name)
+        assert value.startswith("type=1 "), f"the Uninstall entry's {name} is {value!r}, not a text"
+        return value.split(" ", 2)[2]
+
     def run_value(self, name=PROGRAM_FILE):
         return self.value(RUN_KEY, name)
 
@@ -243,24 +251,36 @@ class SetupMachine:
         wait_until("%TEMP% without ~nsu*.tmp or ns*.tmp", self.places.temp_leftovers, timeout, ok=lambda v: not v)
 
     def end_programs(self):
-        """Ends every copy of the program: a hung window by its release, a
+        """Ends every copy of the program: a hung window by its release, each
         running copy as at a log-off (it answers by ending)."""
         self.probe.call("hung-release")
-        if self.program_running():
+        for _ in range(4):
+            if not self.program_running():
+                return
             self.probe.call("end-session")
             try:
-                wait_until("no program window after the log-off", lambda: not self.program_running(), 15)
+                wait_until("no program window after the log-off", lambda: not self.program_running(), 5)
             except AssertionError:
                 pass
+
+    def _left_open(self):
+        return ([self.form_line()] if self.program_running() else []) + self.dialogs()
 
     def put_back(self):
         """The prefix as the template left it: no program or setup running,
         nothing of ours installed, in the registry, in %TEMP% or Downloads."""
         self.end_programs()
         self.runs.stop_all()
-        if self.program_running() or self.dialogs():
+        try:
+            # (An uninstaller that has just finished takes its window away a
+            # moment later.)
+            wait_until("no program or setup window left", self._left_open, 10, ok=lambda left: not left)
+        except AssertionError:
             # Left by a failed test (an uninstaller's copy in %TEMP% is not
             # our child): the prefix's own processes go, the desktop anew.
+            with open(self.folder / "put-back.log", "a") as log:
+                log.write(f"{time.strftime('%T')} {os.environ.get('PYTEST_CURRENT_TEST')}: the desktop started anew; "
+                          f"left open: {self._left_open()}\n")
             self.wine.stop()
             self.wine = self._start_desktop()
         for folder in (self.places.folder, self.places.other_folder.parent):
@@ -269,7 +289,10 @@ class SetupMachine:
         (self.places.downloads / PROGRAM_FILE).unlink(missing_ok=True)
         for name in self.places.temp_leftovers():
             path = self.places.temp / name
-            shutil.rmtree(path, ignore_errors=True) if path.is_dir() else path.unlink(missing_ok=True)
+            if path.is_dir():
+                shutil.rmtree(path, ignore_errors=True)
+            else:
+                path.unlink(missing_ok=True)
         for name in (PROGRAM_FILE, OTHER_RUN_NAME):
             if self.run_value(name) != "none":
                 self.reg("delete", "HKCU\\" + RUN_KEY, "/v", name, "/f")
