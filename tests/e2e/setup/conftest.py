@@ -139,14 +139,18 @@ def installed(clean, build):
 
 
 @pytest.fixture
-def running(installed, server):
-    """The installed program running, started as its shortcut starts it,
-    its start-up check answered. Its run's whole exit code is the fixture's
-    `copy`."""
+def running_copy(installed, server):
+    """The installed program started as its shortcut starts it, its
+    start-up check answered: its run, which gives its whole exit code."""
     copy = installed.start_installed()
     server.wait_requests(1, 30)
     wait_until("the installed program's window", installed.program_running, 30)
-    installed.copy = copy
+    return copy
+
+
+@pytest.fixture
+def running(running_copy, installed):
+    """The machine with the installed program running."""
     return installed
 
 

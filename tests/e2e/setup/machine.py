@@ -181,6 +181,10 @@ class SetupMachine:
         """The Run value that the program's box writes for the installed copy."""
         return text_value(quoted(self.places.exe_windows))
 
+    def write_ours_run_value(self):
+        """The Run value as the box writes it for the installed copy."""
+        self.set_run_value(PROGRAM_FILE, quoted(self.places.exe_windows))
+
     def shortcut(self):
         return self.lines("shortcut", self.places.shortcut_windows)
 

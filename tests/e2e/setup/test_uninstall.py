@@ -33,7 +33,7 @@ def hung(installed, build):
     and title that answers no message (shell_probe hung-form, run as the
     installed file), the box's Run value written."""
     places = installed.places
-    installed.set_run_value("balance.exe", f'"{places.exe_windows}"')
+    installed.write_ours_run_value()
     shutil.copy(build["probe"], places.exe)
     copy = installed.start("the copy that will not close", places.exe_windows, "hung-form", "300")
     # (Found by its window's process alone: reading the window would wait on it.)
@@ -62,10 +62,19 @@ def start_interactive_uninstall(machine):
 
 
 def finish_interactive_uninstall(machine):
+    """From the uninstaller's progress to its last page, closed: everything
+    of ours gone."""
     machine.wait_page("Закрыть", 60)
     machine.picture("uninstall-done.png")
     machine.probe("keys", "enter")
     wait_uninstalled(machine)
+    assert not machine.places.shortcut.exists(), "the shortcut is left"
+    assert machine.run_value() == "none", "the Run value is left"
+    assert machine.places.ours_in_profile() == [], "files or folders of our name left in the profile"
+    # Nor in %TEMP%: the uninstaller's copy of itself is removed by a hidden
+    # helper a moment after that copy has ended, not at a restart that a user
+    # without administrator rights may never be granted.
+    machine.wait_temp_clear()
 
 
 def test_interactive_uninstall_offers_retry_while_the_program_will_not_close(hung, installed):
@@ -82,26 +91,17 @@ def test_interactive_uninstall_offers_retry_while_the_program_will_not_close(hun
     assert hung.exit_code(30) == 0
     installed.probe("keys", "enter")
     finish_interactive_uninstall(installed)
-    assert installed.installed_parts() == []
-    assert installed.run_value() == "none"
 
 
 def test_interactive_uninstall_removes_everything_of_ours(installed):
-    installed.set_run_value("balance.exe", f'"{installed.places.exe_windows}"')
+    installed.write_ours_run_value()
     start_interactive_uninstall(installed)
     installed.probe("keys", "enter")
     finish_interactive_uninstall(installed)
-    assert not installed.places.shortcut.exists(), "the shortcut is left"
-    assert installed.run_value() == "none", "the Run value is left"
-    assert installed.places.ours_in_profile() == [], "files or folders of our name left in the profile"
-    # Nor in %TEMP%: the uninstaller's copy of itself is removed by a hidden
-    # helper a moment after that copy has ended, not at a restart that a user
-    # without administrator rights may never be granted.
-    installed.wait_temp_clear()
 
 
 def test_quiet_uninstall_closes_the_running_program_and_is_done_at_its_return(running):
-    running.set_run_value("balance.exe", f'"{running.places.exe_windows}"')
+    running.write_ours_run_value()
     code, took = quiet_uninstall(running)
     assert code == 0, f"the quiet uninstall ended with {code} after {took:.1f} s"
     # The uninstaller's own file cannot go while it runs: Windows lets it be

@@ -41,15 +41,15 @@ def test_cancelled_upgrade_changes_nothing_and_leaves_the_program_running(upgrad
 @pytest.fixture
 def upgraded(running, newer, server):
     """The newer setup run silently while the program runs, its box ticked."""
-    running.set_run_value("balance.exe", f'"{running.places.exe_windows}"')
+    running.write_ours_run_value()
     server.forget_requests()
     code = running.run("the silent upgrade", newer.setup, "/S")
     assert code == 0, f"the upgrade ended with {code}"
     return running
 
 
-def test_upgrade_ends_the_running_copy_with_0_and_starts_the_new_one(upgraded, server):
-    assert upgraded.copy.exit_code(20) == 0, "the old copy did not end with 0"
+def test_upgrade_ends_the_running_copy_with_0_and_starts_the_new_one(upgraded, running_copy, server):
+    assert running_copy.exit_code(20) == 0, "the old copy did not end with 0"
     wait_until("the program running again", upgraded.program_running, 30)
     server.wait_requests(1, 30)
 
