@@ -20,7 +20,7 @@ from pathlib import Path
 import pytest
 
 from harness import artifacts
-from harness.balance_server import SAMPLE_BODY, BalanceServer
+from harness.balance_server import BalanceServer
 from harness.build import BuildTree
 from harness.display import Display
 from harness.waits import wait_until
@@ -113,13 +113,8 @@ def _listening_server(build):
 def server(_listening_server):
     """The balance server answering the sample balance, its request count
     at 0; put back so after the test."""
-    server = _listening_server
-    server.reply(SAMPLE_BODY)
-    server.forget_requests()
-    server.start()
-    yield server
-    server.reply(SAMPLE_BODY)
-    server.start()
+    yield _listening_server.put_back()
+    _listening_server.put_back()
 
 
 @pytest.fixture

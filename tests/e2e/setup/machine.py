@@ -11,6 +11,7 @@ import os
 import shutil
 import subprocess
 import time
+from contextlib import contextmanager
 from pathlib import Path
 
 from harness.processes import Processes
@@ -213,6 +214,17 @@ class SetupMachine:
 
     def wait_page(self, button, timeout=30):
         return wait_until(f"a setup window with the button {button!r}", lambda: self.page(button), timeout)
+
+    @contextmanager
+    def setup_on_its_page(self, what, setup_file):
+        """A setup started as the user starts it, its page shown; closed at
+        the end if the test left it open."""
+        setup = self.start(what, setup_file)
+        try:
+            self.wait_page("Установить")
+            yield setup
+        finally:
+            self.close_setup(setup)
 
     def close_setup(self, setup):
         """A setup or uninstaller that a test left open, closed as the user

@@ -9,12 +9,9 @@ import pytest
 
 @pytest.fixture
 def first_page(clean, build):
-    """The setup started by the user, its first page shown; cancelled at
-    the end if the test left it open."""
-    setup = clean.start("the setup on its first page", Path(build["setup"]))
-    clean.wait_page("Установить")
-    yield setup
-    clean.close_setup(setup)
+    """The setup started by the user, its first page shown."""
+    with clean.setup_on_its_page("the setup on its first page", Path(build["setup"])) as setup:
+        yield setup
 
 
 def test_first_page_names_the_version_and_the_folder_and_installs_nothing(first_page, clean, version):

@@ -13,12 +13,9 @@ from setup.machine import same_file, text_value
 
 @pytest.fixture
 def upgrade_page(running, newer):
-    """The newer setup started over the running program, its page shown;
-    cancelled at the end if the test left it open."""
-    setup = running.start("the upgrade on its page", newer.setup)
-    running.wait_page("Установить")
-    yield setup
-    running.close_setup(setup)
+    """The newer setup started over the running program, its page shown."""
+    with running.setup_on_its_page("the upgrade on its page", newer.setup) as setup:
+        yield setup
 
 
 def test_upgrade_page_names_both_versions_and_keeps_the_installed_folder(upgrade_page, running, newer, version):
@@ -73,10 +70,8 @@ def repair_page(running, build):
     """The same version's setup started over the running program, its
     shortcut lost; its page shown."""
     running.places.shortcut.unlink()
-    setup = running.start("the repair", Path(build["setup"]))
-    running.wait_page("Установить")
-    yield setup
-    running.close_setup(setup)
+    with running.setup_on_its_page("the repair", Path(build["setup"])) as setup:
+        yield setup
 
 
 def test_repair_page_names_the_version_installed_again(repair_page, running, version):
