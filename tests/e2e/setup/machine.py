@@ -118,6 +118,8 @@ class SetupMachine:
         self.build, self.base_env = build, base_env
         self.places = Places(self.prefix)
         self.wine = self._start_desktop()
+        # (Only this run's logs: a run's exit code is read from its log.)
+        shutil.rmtree(self.folder / "runs", ignore_errors=True)
         self.runs = Processes(self.folder / "runs")
         self._count = 0
 
@@ -153,7 +155,9 @@ class SetupMachine:
         return self.start("the installed program", self.places.exe_windows)
 
     def reg(self, *args):
-        subprocess.run(["wine", "reg", *args], env=self.env, capture_output=True, timeout=60, check=True)
+        result = subprocess.run(["wine", "reg", *args], env=self.env, capture_output=True, timeout=60)
+        assert result.returncode == 0, f"wine reg {' '.join(args)} exited with {result.returncode}: " \
+            f"{result.stdout.decode(errors='replace')}{result.stderr.decode(errors='replace')}"
 
     # -- what the probe reads
     def lines(self, *command):
@@ -282,11 +286,29 @@ class SetupMachine:
     def _left_open(self):
         return ([self.form_line()] if self.program_running() else []) + self.dialogs()
 
+    def uninstall_helpers(self):
+        """The hidden command processors that an uninstaller leaves to remove
+        its own file and folders once it has exited (each tries for up to a
+        minute, while what it removes is there)."""
+        return [name for name in self.lines("processes") if name.lower() in ("cmd.exe", "ping.exe")]
+
+    def _note(self, text):
+        """A line in put-back.log: what putting the prefix back had to wait
+        for or undo, under the test's name."""
+        with open(self.folder / "put-back.log", "a") as log:
+            log.write(f"{time.strftime('%T')} {os.environ.get('PYTEST_CURRENT_TEST')}: {text}\n")
+
     def put_back(self):
         """The prefix as the template left it: no program or setup running,
         nothing of ours installed, in the registry, in %TEMP% or Downloads."""
         self.end_programs()
         self.runs.stop_all()
+        # An uninstall's helper still at work would delete the next install's
+        # uninstaller as soon as it is written.
+        helpers, started = self.uninstall_helpers(), time.monotonic()
+        wait_until("the uninstaller's helpers ended", self.uninstall_helpers, 70, ok=lambda left: not left)
+        if helpers:
+            self._note(f"waited {time.monotonic() - started:.1f} s for the uninstaller's helpers {helpers}")
         try:
             # (An uninstaller that has just finished takes its window away a
             # moment later.)
@@ -294,9 +316,7 @@ class SetupMachine:
         except AssertionError:
             # Left by a failed test (an uninstaller's copy in %TEMP% is not
             # our child): the prefix's own processes go, the desktop anew.
-            with open(self.folder / "put-back.log", "a") as log:
-                log.write(f"{time.strftime('%T')} {os.environ.get('PYTEST_CURRENT_TEST')}: the desktop started anew; "
-                          f"left open: {self._left_open()}\n")
+            self._note(f"the desktop started anew; left open: {self._left_open()}")
             self.wine.stop()
             self.wine = self._start_desktop()
         for folder in (self.places.folder, self.places.other_folder.parent):
