@@ -42,7 +42,7 @@ start_gnome_shell() {
   start_system_bus
   mkdir -p "$gnome_extensions_dir"
   rm -rf "$gnome_extensions_dir/shell-notices@orvanta.invalid"
-  cp -r "$here/shell-notices@orvanta.invalid" "$gnome_extensions_dir/"
+  cp -r "$helpers/shell-notices@orvanta.invalid" "$gnome_extensions_dir/"
   # Read when the shell starts: the extensions, no welcome tour, and no
   # screen lock or blanking during a long run.
   gsettings set org.gnome.shell enabled-extensions "[$extensions]"

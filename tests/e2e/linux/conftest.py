@@ -1,0 +1,157 @@
+"""Fixtures of the Linux program's end-to-end tests: the real program on a
+desktop session of the test's own (Xvfb, a session bus, a private home),
+against the scripted balance server on the loopback address it was built for.
+
+Once per run: the display, the session bus with the accessibility switch on
+(as for a user whose screen reader runs from log-on: Qt reads the switch
+once, when the accessibility bus appears), dunst as the notification
+server, the server's socket, the program under a file name of this run
+alone. Per test: the server's script and request count, the program's
+copies, the tray hosts a test starts, the autostart folder."""
+
+import os
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+
+from harness import artifacts
+from harness.balance_server import SAMPLE_BODY, BalanceServer
+from harness.build import BuildTree
+from harness.display import Display
+from harness.processes import Processes
+from harness.session_bus import SessionBus
+from harness.waits import wait_until
+
+from linux.session import DUNSTRC, Session
+
+
+@pytest.fixture(scope="session")
+def build():
+    return BuildTree("linux")
+
+
+@pytest.fixture(scope="session")
+def state(build):
+    folder = build.state("linux")
+    for old in ("home", "runtime"):
+        shutil.rmtree(folder / old, ignore_errors=True)
+    return folder
+
+
+@pytest.fixture(scope="session")
+def run_exe(build):
+    """The program under a file name of this run alone, beside the original
+    (its icons are found from there): the one-copy rule looks at every
+    process on the machine by file name, and another run of these tests, or
+    the user's own copy, may be running now."""
+    original = Path(build["exe"])
+    link = original.with_name(f"orvanta-balance-e2e-{os.getpid()}")
+    link.unlink(missing_ok=True)
+    try:
+        os.link(original, link)
+    except OSError:
+        shutil.copy2(original, link)
+    yield link
+    link.unlink(missing_ok=True)
+
+
+@pytest.fixture(scope="session")
+def display(state):
+    screen = Display(state)
+    undo = artifacts.on_failure(artifacts.screen_dumper(screen))
+    yield screen
+    undo()
+    screen.stop()
+
+
+@pytest.fixture(scope="session")
+def session(state, display):
+    """The desktop session's environment and bus; dunst answers notices."""
+    home = state / "home"
+    env = {
+        key: value for key, value in os.environ.items()
+        if key not in ("DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "WAYLAND_DISPLAY")
+    }
+    env.update(
+        DISPLAY=display.name, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
+        XDG_DATA_HOME=str(home / ".local/share"), XDG_CACHE_HOME=str(home / ".cache"),
+        XDG_RUNTIME_DIR=str(state / "runtime"), XDG_CURRENT_DESKTOP="XFCE", QT_QPA_PLATFORM="xcb",
+        LANG="C.UTF-8", NO_AT_BRIDGE="1")
+    for folder in ("xfce4/xfconf/xfce-perchannel-xml", "dunst"):
+        (home / ".config" / folder).mkdir(parents=True, exist_ok=True)
+    (home / ".local/share").mkdir(parents=True, exist_ok=True)
+    (state / "runtime").mkdir(mode=0o700, exist_ok=True)
+    bus = SessionBus(state / "bus", env)
+    env = bus.env(env)
+    started = Processes(state / "session", env=env)
+    desktop = Session(env, started, state)
+    (home / ".config/dunst/dunstrc").write_text(DUNSTRC)
+    desktop.start_dunst()
+    desktop.enable_accessibility()
+    undo = artifacts.on_failure(artifacts.logs_dumper(state))
+    yield desktop
+    undo()
+    started.stop_all()
+    bus.stop()
+
+
+@pytest.fixture(scope="session")
+def _listening_server(build):
+    with BalanceServer(build["host"]) as server:
+        yield server
+
+
+@pytest.fixture
+def server(_listening_server):
+    """The balance server, answering the sample balance, its request count
+    at 0; put back so after the test."""
+    server = _listening_server
+    server.reply(SAMPLE_BODY)
+    server.forget_requests()
+    server.start()
+    yield server
+    server.reply(SAMPLE_BODY)
+    server.start()
+
+
+@pytest.fixture
+def programs(session, run_exe, state, server):
+    """start(name) starts a copy of the program; every copy still running at
+    the test's end gets SIGTERM, as at a log-off, and is ended by its id."""
+    started = Processes(state / "programs", env=session.env)
+
+    class Starter:
+        exe = run_exe
+
+        def start(self, name="program", *arguments, env=None):
+            return started.start(name, [run_exe, *arguments], env=env)
+
+    yield Starter()
+    started.stop_all()
+
+
+@pytest.fixture
+def panel(session):
+    """xfce4-panel as the tray host (its systray plugin is the
+    StatusNotifierWatcher and the XEmbed tray), stopped at the test's end."""
+    process = session.start_panel()
+    yield process
+    session.stop_tray_host(process)
+
+
+@pytest.fixture
+def autostart(session):
+    """The autostart folder of the session's user, emptied before and after."""
+    folder = Path(session.env["XDG_CONFIG_HOME"]) / "autostart"
+
+    def clear():
+        if folder.is_dir() and not folder.is_symlink():
+            shutil.rmtree(folder)
+        elif folder.exists() or folder.is_symlink():
+            folder.unlink()
+
+    clear()
+    yield folder
+    clear()
