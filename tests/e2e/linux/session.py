@@ -333,6 +333,14 @@ class Session:
         raise AssertionError(f"no action of {desktop_entry} runs the program with {argument}")
 
 
+def wait_entry(entry, there, what, timeout=10):
+    """Waits until the autostart entry is written (not empty), or gone."""
+    if there:
+        wait_until(what, lambda: entry.exists() and entry.stat().st_size > 0, timeout)
+    else:
+        wait_until(what, lambda: not entry.exists(), timeout)
+
+
 def accessible_dialog(box_states, app=APP):
     """What a screen reader reads of the settings window when it is active."""
     return f"dialog\t{app}\tactive\n  check box\t{CHECK_RUN}\t{box_states}\n  push button\tПринять\t"
