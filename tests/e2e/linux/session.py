@@ -197,7 +197,11 @@ class Session:
 
     def stop_tray_host(self, process):
         process.stop()
-        wait_until("the tray host gone (no watcher, no XEmbed tray)", self.no_tray_host, 10)
+        wait_until("the tray host's watcher gone", lambda: not self.name_owned("org.kde.StatusNotifierWatcher"), 10)
+
+    def stop_xembed_tray(self, process):
+        process.stop()
+        wait_until("the XEmbed tray gone", lambda: not self.xembed_tray(), 10)
 
     # -- notices
     def notices(self):
@@ -372,9 +376,12 @@ class TrayHosts:
         return getattr(self, kind)()
 
     def stop(self, host):
-        """Stops the host and waits until no tray host is left."""
+        """Stops the host and waits until what it hosted is gone."""
         self.started.remove(host)
-        self.session.stop_tray_host(host)
+        if host.name() == "trayer":
+            self.session.stop_xembed_tray(host)
+        else:
+            self.session.stop_tray_host(host)
 
     def stop_all(self):
         for host in reversed(self.started[:]):

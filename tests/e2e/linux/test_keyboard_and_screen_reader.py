@@ -18,6 +18,16 @@ def wait_dialog(session, pid, box_states, timeout=20):
                           lambda: session.accessible_windows(pid), accessible_dialog(box_states), timeout)
 
 
+def open_and_switch_on_by_space(session, tray_program, entry):
+    """Opens the window from the menu; Space on the focused box writes the
+    entry. Returns the window."""
+    window = tray_program.open_settings("menu")
+    session.wait_box(tray_program.pid, "focused")
+    session.key("space")
+    wait_entry(entry, True, "the autostart entry from Space")
+    return window
+
+
 def gio_loads(session, entry):
     """Whether GLib, as GNOME's and other desktops' session starters do, loads
     the desktop entry (it skips one whose TryExec program is missing)."""
@@ -33,10 +43,7 @@ def test_the_window_opens_as_an_active_dialog_with_the_box_focused(session, tray
 
 
 def test_space_switches_the_autostart_entry_on_and_off(session, tray_program, autostart_entry):
-    tray_program.open_settings("menu")
-    session.wait_box(tray_program.pid, "focused")
-    session.key("space")
-    wait_entry(autostart_entry, True, "the autostart entry from Space")
+    open_and_switch_on_by_space(session, tray_program, autostart_entry)
     session.wait_box(tray_program.pid, "focused,checked")
     session.key("space")
     wait_entry(autostart_entry, False, "the autostart entry removed by Space")
@@ -44,10 +51,7 @@ def test_space_switches_the_autostart_entry_on_and_off(session, tray_program, au
 
 def test_the_written_entry_is_valid_and_skipped_once_its_program_is_gone(
         session, tray_program, autostart_entry, run_exe, state):
-    tray_program.open_settings("menu")
-    session.wait_box(tray_program.pid, "focused")
-    session.key("space")
-    wait_entry(autostart_entry, True, "the autostart entry from Space")
+    open_and_switch_on_by_space(session, tray_program, autostart_entry)
     validated = session.run("desktop-file-validate", autostart_entry)
     assert validated.returncode == 0, validated.stdout + validated.stderr
     assert gio_loads(session, autostart_entry), f"GLib does not load {autostart_entry}"
@@ -66,10 +70,7 @@ def test_alt_ze_in_the_russian_layout_switches_the_entry(session, tray_program, 
 
 
 def test_enter_presses_accept_and_leaves_the_box_as_it_is(session, tray_program, autostart_entry):
-    tray_program.open_settings("menu")
-    session.wait_box(tray_program.pid, "focused")
-    session.key("space")
-    wait_entry(autostart_entry, True, "the autostart entry from Space")
+    open_and_switch_on_by_space(session, tray_program, autostart_entry)
     session.key("Return")
     session.wait_settings_hidden(tray_program.pid)
     assert autostart_entry.exists(), "Enter on the box removed the autostart entry"
@@ -80,9 +81,7 @@ def test_hidden_by_enter_and_opened_again_at_once_it_is_active_with_the_box_focu
     """Opened again within milliseconds of the hide, while the window system
     still counts the hidden window as the one with the input focus: a screen
     reader must still find the window active and the box focused."""
-    window = tray_program.open_settings("menu")
-    session.wait_box(tray_program.pid, "focused")
-    session.key("space")
+    window = open_and_switch_on_by_space(session, tray_program, autostart_entry)
     session.wait_box(tray_program.pid, "focused,checked")
     session.key_then_click(tray_program.item, "Return", window, "Настройки")
     wait_dialog(session, tray_program.pid, "focused,checked", 10)
@@ -92,10 +91,7 @@ def test_hidden_by_enter_and_opened_again_at_once_it_is_active_with_the_box_focu
 
 def test_our_entry_switched_off_by_the_desktop_reads_off_and_checking_switches_it_on_with_its_keys_kept(
         session, tray_program, autostart_entry, keyboard_layout):
-    tray_program.open_settings("menu")
-    session.wait_box(tray_program.pid, "focused")
-    session.key("space")
-    wait_entry(autostart_entry, True, "the autostart entry from Space")
+    open_and_switch_on_by_space(session, tray_program, autostart_entry)
     session.key("Return")
     session.wait_settings_hidden(tray_program.pid)
     # As a desktop's session settings switch an entry off.
