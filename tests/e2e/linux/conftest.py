@@ -7,7 +7,8 @@ Once per run: the display, the session bus with the accessibility switch on
 once, when the accessibility bus appears), dunst as the notification
 server, the server's socket, the program under a file name of this run
 alone. Per test: the server's script and request count, the program's
-copies, the tray hosts a test starts, the autostart folder."""
+copies, the tray hosts a test starts, the autostart folder, the keyboard
+layout."""
 
 import os
 import shutil
@@ -24,7 +25,7 @@ from harness.processes import Processes
 from harness.session_bus import SessionBus
 from harness.waits import wait_until
 
-from linux.session import DUNSTRC, Session
+from linux.session import APP, DUNSTRC, Session, TrayHosts
 
 
 @pytest.fixture(scope="session")
@@ -55,6 +56,19 @@ def run_exe(build):
         shutil.copy2(original, link)
     yield link
     link.unlink(missing_ok=True)
+
+
+@pytest.fixture(scope="session")
+def icon(run_exe):
+    """The icon file the program names in its notices."""
+    return str((Path(run_exe).parent / "../share/icons/hicolor/48x48/apps/orvanta-balance.png").resolve())
+
+
+@pytest.fixture(scope="session")
+def our_notice(icon):
+    """our_notice(text): a notice of the program with this text, as
+    Notice.as_sent() gives it."""
+    return lambda text: (APP, icon, 5000, text)
 
 
 @pytest.fixture(scope="session")
@@ -155,3 +169,68 @@ def autostart(session):
     clear()
     yield folder
     clear()
+
+
+@pytest.fixture
+def tray_hosts(session):
+    """Starts tray hosts for the test (tray_hosts.panel(), .sni_host(),
+    .trayer(), .lxqt_panel(); .stop(host) for a restart); those still
+    running at its end are stopped and waited gone."""
+    hosts = TrayHosts(session)
+    yield hosts
+    hosts.stop_all()
+
+
+@pytest.fixture
+def no_tray(session):
+    """No tray host of any kind: what a test that starts its own, late or
+    never, begins from."""
+    wait_until("no tray host (no watcher, no XEmbed tray)", session.no_tray_host, 10)
+
+
+@pytest.fixture
+def desktop_entry(build):
+    return Path(build["desktop_entry"])
+
+
+@pytest.fixture
+def autostart_entry(autostart, run_exe):
+    """The program's own autostart entry (named after the file it runs as)."""
+    return autostart / f"{run_exe.name}.desktop"
+
+
+@pytest.fixture
+def keyboard_layout(session):
+    """set(layout) switches the display's keyboard layout; put back to "us"."""
+    class Layout:
+        set = staticmethod(session.set_layout)
+
+    yield Layout()
+    session.set_layout("us")
+
+
+class TrayProgram:
+    """A copy of the program with its tray item and its start's notice seen."""
+
+    def __init__(self, session, process):
+        self.session, self.process, self.pid = session, process, process.pid
+        self.item = session.wait_item(self.pid)
+
+    def open_settings(self, how="activate"):
+        """Opens the settings window as the user does: the item's activation
+        (a left click) or the menu's "Настройки"; returns the X window."""
+        if how == "activate":
+            self.session.activate(self.item)
+        else:
+            self.session.click(self.item, "Настройки")
+        return self.session.wait_settings_shown(self.pid)
+
+
+@pytest.fixture
+def tray_program(session, panel, programs):
+    """The program started on xfce4-panel, its item there and its start's
+    notice in (so none is on its way when a test counts)."""
+    before = len(session.notices())
+    program = TrayProgram(session, programs.start())
+    session.wait_notices(before + 1)
+    return program

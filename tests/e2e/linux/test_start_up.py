@@ -2,16 +2,7 @@
 with its tool tip, title and menu, then the balance notice; the menu's
 "&Баланс" checks again."""
 
-from pathlib import Path
-
-import pytest
-
 from linux.session import APP, BALANCE_TEXT, HINT, MENU
-
-
-@pytest.fixture
-def icon(run_exe):
-    return str((Path(run_exe).parent / "../share/icons/hicolor/48x48/apps/orvanta-balance.png").resolve())
 
 
 def test_start_up_shows_the_item_with_its_hint_and_menu_then_the_balance_notice(
