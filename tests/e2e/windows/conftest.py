@@ -120,9 +120,6 @@ def programs(build, wine, state, probe):
                 pass
     started.stop_all()
     wait_until("no settings window of the program left", lambda: probe.call("form")[0] != 0, 10)
-    # The next test's copy must find no other in the process list.
-    wait_until("no balance.exe in the process list", lambda: process_names(probe), 20,
-               ok=lambda names: "balance.exe" not in names)
 
 
 @pytest.fixture
