@@ -93,6 +93,10 @@ class ProgramCopy:
     def running(self):
         return self.process.running()
 
+    def exit_code(self):
+        """The exit code, None while it runs."""
+        return self.process.exit_code()
+
     def wait_exit(self, timeout, what=None):
         return self.process.wait_exit(timeout, what)
 

@@ -76,7 +76,7 @@ def test_two_starts_at_once_leave_one_copy_in_its_message_loop(programs, desktop
         waited = time.monotonic() - checked
         assert len(ended) == 1, f"round {round}: both copies ended"
         stays = next(copy for copy in twins if copy.running())
-        assert ended[0].process.exit_code() == 0, f"round {round}"
+        assert ended[0].exit_code() == 0, f"round {round}"
         assert waited <= 15.0, f"round {round}: a copy ended {waited:.1f} s after the checks, over 15 s"
         desktop.wait_icon(timeout=10)
         desktop.menu_pick("в")
