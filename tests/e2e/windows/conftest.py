@@ -111,8 +111,8 @@ def programs(build, wine, state, probe):
     class Starter:
         exe = build["exe"]
 
-        def start(self, name="program", exe=None, args=()):
-            return ProgramCopy(started.start(name, ["wine", exe or self.exe, *args]))
+        def start(self, name="program", exe=None):
+            return ProgramCopy(started.start(name, ["wine", exe or self.exe]))
 
     yield Starter()
     if any(p.running() for p in started.started):
