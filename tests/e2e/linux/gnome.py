@@ -21,10 +21,13 @@ NOTIFICATIONS = "org.freedesktop.Notifications"
 WATCHER = "org.kde.StatusNotifierWatcher"
 
 
+# A program's environment in a GNOME session names the desktop: Qt chooses
+# its platform theme by it.
+GNOME_DESKTOP = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_DESKTOP": "gnome"}
+
+
 def gnome_env(env):
-    """A program's environment in a GNOME session: the desktop's name, which
-    Qt chooses its platform theme by."""
-    return dict(env, XDG_CURRENT_DESKTOP="GNOME", XDG_SESSION_DESKTOP="gnome")
+    return dict(env, **GNOME_DESKTOP)
 
 
 class SystemBus:
