@@ -12,6 +12,8 @@ from gi.repository import GLib
 
 from harness.waits import wait_until
 
+from linux.own_session import system_bus
+
 HERE = Path(__file__).parent
 EXTENSION = "gnome-shell-notices@orvanta.invalid"
 APPINDICATOR = "ubuntu-appindicators@ubuntu.com"
@@ -28,27 +30,6 @@ GNOME_DESKTOP = {"XDG_CURRENT_DESKTOP": "GNOME", "XDG_SESSION_DESKTOP": "gnome"}
 
 def gnome_env(env):
     return dict(env, **GNOME_DESKTOP)
-
-
-class SystemBus:
-    """A stand-in for the system bus: GNOME Shell refuses to start without
-    one, and Plasma's parts ask it for power and network state. Its address
-    goes into the session's environment."""
-
-    def __init__(self, session):
-        socket = session.state / "system-bus/bus"
-        socket.parent.mkdir(parents=True, exist_ok=True)
-        socket.unlink(missing_ok=True)
-        address = f"unix:path={socket}"
-        self.daemon = session.processes.start(
-            "system-bus", ["dbus-daemon", "--session", "--nofork", "--nosyslog", f"--address={address}"])
-        wait_until("the stand-in system bus's socket", socket.exists, 10)
-        session.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
-
-
-def system_bus(session):
-    if not session.env.get("DBUS_SYSTEM_BUS_ADDRESS"):
-        SystemBus(session)
 
 
 class GnomeShell:

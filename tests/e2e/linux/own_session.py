@@ -16,6 +16,7 @@ from pathlib import Path
 from harness.display import Display
 from harness.processes import Processes
 from harness.session_bus import SessionBus
+from harness.waits import wait_until
 
 from linux.session import DUNSTRC, Session
 
@@ -122,3 +123,19 @@ def lightness(session, window):
 def icon_path(exe):
     """The icon the program names in its notices, beside its executable."""
     return str((Path(exe).parent / "../share/icons/hicolor/48x48/apps/orvanta-balance.png").resolve())
+
+
+def system_bus(session):
+    """A stand-in for the system bus, once a session: GNOME Shell refuses to
+    start without one, and Plasma's parts ask it for power and network
+    state. Its address goes into the session's environment."""
+    if session.env.get("DBUS_SYSTEM_BUS_ADDRESS"):
+        return
+    socket = session.state / "system-bus/bus"
+    socket.parent.mkdir(parents=True, exist_ok=True)
+    socket.unlink(missing_ok=True)
+    address = f"unix:path={socket}"
+    session.processes.start(
+        "system-bus", ["dbus-daemon", "--session", "--nofork", "--nosyslog", f"--address={address}"])
+    wait_until("the stand-in system bus's socket", socket.exists, 10)
+    session.env["DBUS_SYSTEM_BUS_ADDRESS"] = address
