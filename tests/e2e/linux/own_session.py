@@ -45,9 +45,12 @@ def private_env(state, display_name, desktop="XFCE"):
 
 
 class OwnSession:
-    """display, env, processes and session (a Session); stop() ends all."""
+    """display, env, processes and session (a Session); stop() ends all.
+    Without dunst the session has no notification server; without
+    accessibility no screen reader's switch (a measure of memory wants
+    none)."""
 
-    def __init__(self, state, dunst=True):
+    def __init__(self, state, dunst=True, accessibility=True):
         self.state = Path(state)
         for old in ("home", "runtime"):
             shutil.rmtree(self.state / old, ignore_errors=True)
@@ -60,7 +63,8 @@ class OwnSession:
             self.session = Session(self.processes.env, self.processes, self.state)
             if dunst:
                 self.session.start_dunst()
-            self.session.enable_accessibility()
+            if accessibility:
+                self.session.enable_accessibility()
         except BaseException:
             self.stop()
             raise
