@@ -13,6 +13,7 @@ A notice is read as it goes over the bus, whichever server takes it
 
 import json
 import os
+import shutil
 import signal
 import time
 from pathlib import Path
@@ -39,6 +40,9 @@ SERVERS = {
 TRAYS = "xfce4-panel trayer late-sni lxqt-panel none"
 DESKTOPS = "gnome gnome-appindicator plasma"
 ITEM_TRAYS = ("xfce4-panel", "late-sni", "lxqt-panel", "gnome-appindicator", "plasma")
+# What a row needs beyond tools/install-deps: without it, the row says so.
+NEEDS = {"lxqt-panel": "lxqt-panel", "trayer": "trayer", "gnome": "gnome-shell", "gnome-appindicator":
+         "/usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com"}
 
 
 def poll(look, seconds, ok=bool):
@@ -48,6 +52,14 @@ def poll(look, seconds, ok=bool):
         return True
     except AssertionError:
         return False
+
+
+def missing(name):
+    """Whether the tray host or desktop NAME is not installed here."""
+    if name == "plasma":
+        return not plasma.installed()
+    need = NEEDS.get(name)
+    return bool(need) and not (shutil.which(need) or Path(need).exists())
 
 
 def picked(variable, default):
@@ -161,6 +173,9 @@ class Matrix:
 
     # -- one row
     def row(self, tray, server):
+        if missing(tray):
+            self.print([tray, server, "X11", "not installed"] + ["-"] * 6)
+            return
         session = self.session
         shown = menu_works = settings = exact = "no"
         code = kept = title = "-"
@@ -242,6 +257,10 @@ class Matrix:
     def servers(self, names, trays):
         for name in names:
             argv = SERVERS[name] or ["dunst", "-config", Path(self.session.env["XDG_CONFIG_HOME"]) / "dunst/dunstrc"]
+            if not shutil.which(argv[0]):
+                for tray in trays:
+                    self.print([tray, name, "X11", f"{name} not installed"] + ["-"] * 6)
+                continue
             notifier = self.own.processes.start(name, argv)
             wait_until(name, lambda: self.session.name_owned("org.freedesktop.Notifications"), 20)
             for tray in trays:
@@ -253,7 +272,9 @@ class Matrix:
         """Whole desktops, the menu entry installed as the package installs it."""
         install_menu_entry(self.session, self.exe)
         for name in names:
-            if name.startswith("gnome"):
+            if missing(name):
+                self.row(name, "gnome-shell" if name.startswith("gnome") else "plasmashell")
+            elif name.startswith("gnome"):
                 self.gnome = GnomeShell(self.session, appindicator=name == "gnome-appindicator").start()
                 self.row(name, "gnome-shell")
                 self.gnome.stop()
