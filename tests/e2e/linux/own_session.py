@@ -8,11 +8,13 @@ The menu entry as the package installs it, and the entry's actions as the
 launcher runs them, are here too: GNOME and Plasma start the program named
 in a notice's desktop-entry hint from it."""
 
+import contextlib
 import os
 import shutil
 import subprocess
 from pathlib import Path
 
+from harness import artifacts
 from harness.display import Display
 from harness.processes import Processes
 from harness.session_bus import SessionBus
@@ -84,6 +86,21 @@ class OwnSession:
 
     def __exit__(self, *exc):
         self.stop()
+
+
+@contextlib.contextmanager
+def module_session(folder, programs_folder, **kwargs):
+    """An OwnSession for one test module, in FOLDER: on a failure, its screen
+    and its logs, with the programs' in PROGRAMS_FOLDER, go into the dump."""
+    own = OwnSession(folder, **kwargs)
+    undo = [artifacts.on_failure(artifacts.screen_dumper(own.display)),
+            artifacts.on_failure(artifacts.logs_dumper(own.state, programs_folder))]
+    try:
+        yield own
+    finally:
+        for each in undo:
+            each()
+        own.stop()
 
 
 def action_argument(name):

@@ -6,11 +6,10 @@ no tray, the user reaches the program by the menu entry's actions."""
 
 import pytest
 
-from harness import artifacts
 from harness.waits import wait_for_value, wait_until
 
 from linux.gnome import GNOME_DESKTOP, GnomeShell
-from linux.own_session import OwnSession, copies, install_menu_entry, lightness, run_action
+from linux.own_session import copies, install_menu_entry, lightness, module_session, run_action
 from linux.session import APP
 
 REST = "Лицевой счет: 100234567\\nИмя пользователя: Петров"
@@ -27,14 +26,9 @@ def balance_reply(amount):
 
 @pytest.fixture(scope="module")
 def own_session(build, state):
-    own = OwnSession(build.state("linux-gnome"), dunst=False)
-    own.env.update(GNOME_DESKTOP)
-    undo = [artifacts.on_failure(artifacts.screen_dumper(own.display)),
-            artifacts.on_failure(artifacts.logs_dumper(own.state, state / "programs"))]
-    yield own
-    for each in undo:
-        each()
-    own.stop()
+    with module_session(build.state("linux-gnome"), state / "programs", dunst=False) as own:
+        own.env.update(GNOME_DESKTOP)
+        yield own
 
 
 @pytest.fixture(scope="module")

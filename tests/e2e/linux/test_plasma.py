@@ -6,11 +6,10 @@ import signal
 
 import pytest
 
-from harness import artifacts
 from harness.waits import wait_for_value, wait_until
 
 from linux import plasma
-from linux.own_session import OwnSession, install_menu_entry
+from linux.own_session import install_menu_entry, module_session
 from linux.session import APP
 
 pytestmark = pytest.mark.skipif(not plasma.installed(),
@@ -19,13 +18,8 @@ pytestmark = pytest.mark.skipif(not plasma.installed(),
 
 @pytest.fixture(scope="module")
 def own_session(build, state):
-    own = OwnSession(build.state("linux-plasma"), dunst=False)
-    undo = [artifacts.on_failure(artifacts.screen_dumper(own.display)),
-            artifacts.on_failure(artifacts.logs_dumper(own.state, state / "programs"))]
-    yield own
-    for each in undo:
-        each()
-    own.stop()
+    with module_session(build.state("linux-plasma"), state / "programs", dunst=False) as own:
+        yield own
 
 
 @pytest.fixture(scope="module")
