@@ -47,10 +47,22 @@ class Plasma:
                     env=dict(session.env, KWIN_COMPOSE="X"))
         self._start("kded", ["kded5"], "kded5's StatusNotifierWatcher",
                     lambda: owned("org.kde.StatusNotifierWatcher"), 30)
+        self._start_plasmashell()
+        return self
+
+    def _start_plasmashell(self):
+        owned = self.session.name_owned
         self._start("plasmashell", ["plasmashell"], "Plasma's notification server",
                     lambda: owned("org.freedesktop.Notifications"), 60)
-        wait_until("Plasma's tray", lambda: session.desktop_ok("host-ready"), 30)
-        return self
+        wait_until("Plasma's tray", lambda: self.session.desktop_ok("host-ready"), 30)
+
+    def restart_plasmashell(self):
+        """plasmashell started again: its notification history, which it
+        keeps in memory, empty."""
+        self.parts.pop().stop()
+        wait_until("Plasma's notification server gone",
+                   lambda: not self.session.name_owned("org.freedesktop.Notifications"), 10)
+        self._start_plasmashell()
 
     @property
     def plasmashell(self):

@@ -44,7 +44,17 @@ def test_plasmas_tray_reads_the_items_title(desktop, session, programs):
     assert session.desktop("title", item.service, item.path) == (0, APP)
 
 
-def test_a_click_on_the_kept_notice_in_the_history_opens_the_settings_window_in_front(desktop, session, programs):
+@pytest.fixture
+def empty_history(desktop):
+    """Plasma's history without the notices of other tests' copies, whose
+    buttons would answer to no program."""
+    desktop.restart_plasmashell()
+    return desktop
+
+
+def test_a_click_on_the_kept_notice_in_the_history_opens_the_settings_window_in_front(
+        empty_history, session, programs):
+    desktop = empty_history
     program = programs.start("plasma")
     session.wait_item(program.pid)
     wait_until("the start's popup", desktop.popup_shown, 20)
