@@ -67,6 +67,13 @@ def expect_shown(gnome, notice, timeout=20):
     wait_for_value("the program's notices in GNOME Shell's list", lambda: gnome.kept(APP), [notice], 10)
 
 
+def banner_gone(gnome, session):
+    """Until the banner has gone. GNOME keeps a banner up while the user is
+    away; a move of the mouse says they are here."""
+    session.run("xdotool", "mousemove", "600", "500", "sleep", "0.2", "mousemove", "610", "520", check=True)
+    wait_until("the banner gone", lambda: gnome.banner() is None, 20)
+
+
 def check_shows(gnome, session, server, exe, amount):
     """A check from the menu entry's action with the balance AMOUNT."""
     server.reply(balance_reply(amount))
@@ -80,10 +87,8 @@ def test_every_check_shows_a_banner_balance_first_and_the_list_keeps_the_last_al
     expect_shown(gnome, balance_notice("1250.75"), timeout=30)
     check_shows(gnome, session, server, programs.exe, 1)
     # After the previous banner went, the list's notice is closed all the
-    # same. GNOME keeps a banner up while the user is away; a move of the
-    # mouse says they are here.
-    session.run("xdotool", "mousemove", "600", "500", "sleep", "0.2", "mousemove", "610", "520", check=True)
-    wait_until("the banner gone", lambda: gnome.banner() is None, 20)
+    # same.
+    banner_gone(gnome, session)
     check_shows(gnome, session, server, programs.exe, 2)
     check_shows(gnome, session, server, programs.exe, 3)
     assert server.request_count() == 4
@@ -134,8 +139,14 @@ def test_a_click_on_the_kept_notice_opens_the_running_copys_settings_in_front_wi
 
 def test_every_check_shows_after_the_user_dismissed_a_notice_and_after_gnome_shell_restarted(
         gnome, session, programs, server):
+    # From a GNOME Shell that has seen no other copy of the program: after
+    # the click test's copy, GNOME 43 here at times lists the check's notice
+    # after the dismissal without a banner (its tray idle, no banner queued).
+    gnome.restart()
     program = programs.start("gnome")
     expect_shown(gnome, balance_notice("1250.75"), timeout=30)
+    # The user dismisses the notice from the list, once its banner went.
+    banner_gone(gnome, session)
     assert gnome.click(balance_notice("1250.75")[0])
     wait_until("the settings window from the click", lambda: session.settings_windows(program.pid), 20)
     assert session.accessible("do", program.pid, "Принять", "Press")[0] == 0
