@@ -142,8 +142,20 @@ def anonymous_by_mapping(pid):
 
 
 def server_requests(log):
-    with open(log) as f:
-        return sum(1 for line in f if line.startswith("request "))
+    """The requests in the server's log, read once the count has held still
+    for half a second (at most 5 s): the server writes a request's line a
+    moment after it has come."""
+    def count():
+        with open(log) as f:
+            return sum(1 for line in f if line.startswith("request "))
+
+    seen, steady_since, deadline = count(), time.monotonic(), time.monotonic() + 5
+    while time.monotonic() - steady_since < 0.5 and time.monotonic() < deadline:
+        time.sleep(0.05)
+        now = count()
+        if now != seen:
+            seen, steady_since = now, time.monotonic()
+    return seen
 
 
 def menu_item(bus, pid, label):
