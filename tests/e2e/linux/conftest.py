@@ -12,7 +12,6 @@ layout."""
 
 import os
 import shutil
-import subprocess
 from pathlib import Path
 
 import pytest
@@ -25,7 +24,8 @@ from harness.processes import Processes
 from harness.session_bus import SessionBus
 from harness.waits import wait_until
 
-from linux.session import APP, DUNSTRC, Session, TrayHosts
+from linux.own_session import private_env
+from linux.session import APP, Session, TrayHosts
 
 
 @pytest.fixture(scope="session")
@@ -83,25 +83,11 @@ def display(state):
 @pytest.fixture(scope="session")
 def session(state, display):
     """The desktop session's environment and bus; dunst answers notices."""
-    home = state / "home"
-    env = {
-        key: value for key, value in os.environ.items()
-        if key not in ("DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "WAYLAND_DISPLAY")
-    }
-    env.update(
-        DISPLAY=display.name, HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"),
-        XDG_DATA_HOME=str(home / ".local/share"), XDG_CACHE_HOME=str(home / ".cache"),
-        XDG_RUNTIME_DIR=str(state / "runtime"), XDG_CURRENT_DESKTOP="XFCE", QT_QPA_PLATFORM="xcb",
-        LANG="C.UTF-8", NO_AT_BRIDGE="1")
-    for folder in ("xfce4/xfconf/xfce-perchannel-xml", "dunst"):
-        (home / ".config" / folder).mkdir(parents=True, exist_ok=True)
-    (home / ".local/share").mkdir(parents=True, exist_ok=True)
-    (state / "runtime").mkdir(mode=0o700, exist_ok=True)
+    env = private_env(state, display.name)
     bus = SessionBus(state / "bus", env)
     env = bus.env(env)
     started = Processes(state / "session", env=env)
     desktop = Session(env, started, state)
-    (home / ".config/dunst/dunstrc").write_text(DUNSTRC)
     desktop.start_dunst()
     desktop.enable_accessibility()
     undo = artifacts.on_failure(artifacts.logs_dumper(state))

@@ -27,7 +27,6 @@ from linux.gnome import GNOME_DESKTOP, GnomeShell
 from linux.notices import rows
 from linux.own_session import OwnSession, icon_path, install_menu_entry, run_action
 from linux.session import APP, BALANCE_TEXT, HERE, MENU, PYTHON, Notice
-from linux.tray_hosts import start_lxqt_panel, start_sni_host, start_trayer
 
 HEADER = ["tray host", "notification server", "session", "icon shown", "item title", "menu works",
           "settings reachable", "notice exact", "SIGTERM exit code", "notices kept after start-up and three checks"]
@@ -185,7 +184,7 @@ class Matrix:
         elif tray == "trayer":
             # At the bottom: the other servers draw their notices at the top
             # right, over the tray's menu.
-            hosts.append(start_trayer(session, edge="bottom"))
+            hosts.append(session.start_trayer(edge="bottom"))
         if server == "dunst":
             self.popups_gone("dunst")
             self.dunst_last_id = max((n.number for n in self.dunst_history()), default=0)
@@ -202,9 +201,9 @@ class Matrix:
                 APP, f"file://{icon_path(self.exe)}", 5000, BALANCE_TEXT) else "no"
         # Started after the program, as at a log-on where the program comes first.
         if tray == "late-sni":
-            hosts.append(start_sni_host(session))
+            hosts.append(session.start_sni_host())
         elif tray == "lxqt-panel":
-            hosts.append(start_lxqt_panel(session))
+            hosts.append(session.start_lxqt_panel())
         count = len(self.monitored())
         if tray in ITEM_TRAYS:
             if poll(lambda: session.item(pid), 20):

@@ -112,9 +112,8 @@ def action_argument(name):
 
 
 def run_action(session, exe, name):
-    """The desktop entry's action, as the launcher runs it; its exit code."""
-    return subprocess.run([str(exe), action_argument(name)], env=session.env, stdin=subprocess.DEVNULL,
-                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=ACTION_SECONDS).returncode
+    """The desktop entry's action NAME, as the launcher runs it; its exit code."""
+    return session.run_action(DESKTOP_ENTRY, exe, action_argument(name), timeout=ACTION_SECONDS)
 
 
 def install_menu_entry(session, exe):

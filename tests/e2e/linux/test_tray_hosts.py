@@ -4,7 +4,7 @@ an XEmbed tray only, and no tray at all (the menu entry's actions)."""
 
 import pytest
 
-from harness.waits import wait_for_value, wait_until
+from harness.waits import wait_until
 
 from linux.session import APP, BALANCE_TEXT, HINT, MENU
 

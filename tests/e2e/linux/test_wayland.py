@@ -11,7 +11,6 @@ from harness.waits import wait_until
 
 from linux.own_session import icon_path
 from linux.session import APP, BALANCE_TEXT, CHECK_RUN, MENU
-from linux.tray_hosts import start_sni_host
 from linux.weston import Weston, platform_of
 
 
@@ -24,7 +23,7 @@ def weston(session):
 
 @pytest.fixture
 def sni_host(session):
-    host = start_sni_host(session)
+    host = session.start_sni_host()
     yield host
     session.stop_tray_host(host)
 
