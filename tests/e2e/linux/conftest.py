@@ -17,9 +17,7 @@ from pathlib import Path
 import pytest
 
 from harness import artifacts
-from harness.balance_server import SAMPLE_BODY, BalanceServer
 from harness.build import BuildTree
-from harness.display import Display
 from harness.processes import Processes
 from harness.session_bus import SessionBus
 from harness.waits import wait_until
@@ -72,15 +70,6 @@ def our_notice(icon):
 
 
 @pytest.fixture(scope="session")
-def display(state):
-    screen = Display(state)
-    undo = artifacts.on_failure(artifacts.screen_dumper(screen))
-    yield screen
-    undo()
-    screen.stop()
-
-
-@pytest.fixture(scope="session")
 def session(state, display):
     """The desktop session's environment and bus; dunst answers notices."""
     env = private_env(state, display.name)
@@ -95,25 +84,6 @@ def session(state, display):
     undo()
     started.stop_all()
     bus.stop()
-
-
-@pytest.fixture(scope="session")
-def _listening_server(build):
-    with BalanceServer(build["host"]) as server:
-        yield server
-
-
-@pytest.fixture
-def server(_listening_server):
-    """The balance server, answering the sample balance, its request count
-    at 0; put back so after the test."""
-    server = _listening_server
-    server.reply(SAMPLE_BODY)
-    server.forget_requests()
-    server.start()
-    yield server
-    server.reply(SAMPLE_BODY)
-    server.start()
 
 
 @pytest.fixture

@@ -13,9 +13,7 @@ import shutil
 import pytest
 
 from harness import artifacts
-from harness.balance_server import SAMPLE_BODY, BalanceServer
 from harness.build import BuildTree
-from harness.display import Display
 from harness.processes import Processes
 from harness.waits import wait_until
 from harness.wine import WineDesktop, copy_prefix, template_prefix
@@ -31,15 +29,6 @@ def build():
 @pytest.fixture(scope="session")
 def state(build):
     return build.state("windows")
-
-
-@pytest.fixture(scope="session")
-def display(state):
-    screen = Display(state)
-    undo = artifacts.on_failure(artifacts.screen_dumper(screen))
-    yield screen
-    undo()
-    screen.stop()
 
 
 @pytest.fixture(scope="session")
@@ -61,25 +50,6 @@ def desktop(wine):
 @pytest.fixture(scope="session")
 def probe(wine):
     return wine.probe
-
-
-@pytest.fixture(scope="session")
-def _listening_server(build):
-    with BalanceServer(build["host"]) as server:
-        yield server
-
-
-@pytest.fixture
-def server(_listening_server):
-    """The balance server, answering the sample balance, its request count
-    at 0; put back so after the test."""
-    server = _listening_server
-    server.reply(SAMPLE_BODY)
-    server.forget_requests()
-    server.start()
-    yield server
-    server.reply(SAMPLE_BODY)
-    server.start()
 
 
 class ProgramCopy:
