@@ -22,7 +22,7 @@
 #include "linux/remote_control.h"
 #include "linux/window_activation.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -310,4 +310,4 @@ void TForm1::N4Click() {
   Timer1Timer();
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

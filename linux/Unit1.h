@@ -36,7 +36,7 @@
 #include "linux/tray_host_watch.h"
 #include "linux/tray_item_title.h"
 
-namespace linux_shell {
+namespace linux_front {
 
 // A dialog to the desktop's accessibility tools (a plain widget reads as a
 // filler), with the keys of one: Enter presses "Принять", Escape hides.
@@ -132,4 +132,4 @@ class TForm1 : public QDialog {
   TrayHostWatch m_trayWatch;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -1,6 +1,6 @@
 #include "linux/check_runner.h"
 
-namespace linux_shell {
+namespace linux_front {
 
 CheckRunner::CheckRunner(std::function<std::u16string()> check) : m_check(std::move(check)) {
   m_thread.setObjectName(QStringLiteral("balance check"));
@@ -44,4 +44,4 @@ void CheckRunner::OnCheckDone(const std::u16string& notice) {
   Q_EMIT Finished(notice);
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

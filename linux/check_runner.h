@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace linux_shell {
+namespace linux_front {
 
 class CheckRunner : public QObject {
   Q_OBJECT
@@ -41,4 +41,4 @@ class CheckRunner : public QObject {
   bool m_waiting = false;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -15,7 +15,7 @@
 #include "linux/application.h"
 #include "linux/notice_body.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -174,4 +174,4 @@ void Notifier::OnNotificationClosed(uint id, uint reason) {
   m_kept.Closed({id, message().service().toStdString()}, reason);
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

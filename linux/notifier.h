@@ -14,7 +14,7 @@
 
 #include "linux/kept_notice.h"
 
-namespace linux_shell {
+namespace linux_front {
 
 class Notifier : public QObject, protected QDBusContext {
   Q_OBJECT
@@ -70,4 +70,4 @@ class Notifier : public QObject, protected QDBusContext {
 // icon's name in the theme.
 QString NoticeIconFor(const QString& executablePath);
 
-}  // namespace linux_shell
+}  // namespace linux_front

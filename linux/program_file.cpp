@@ -14,7 +14,7 @@
 #include "balance/ascii_text.h"
 #include "balance/posix_handles.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 namespace fs = std::filesystem;
@@ -153,4 +153,4 @@ int CountProcessesNamed(std::string_view fileName, const fs::path& procRoot) noe
   return static_cast<int>(RunningCopiesNamed(fileName, procRoot).size());
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

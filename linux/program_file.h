@@ -8,7 +8,7 @@
 
 #include "balance/running_copies.h"
 
-namespace linux_shell {
+namespace linux_front {
 
 // The part of path after its last slash: the file name of the executable.
 std::string_view ProgramFileName(std::string_view path);
@@ -45,4 +45,4 @@ std::uint32_t OwnProcessId();
 // (RunningCopiesNamed's count.)
 int CountProcessesNamed(std::string_view fileName, const std::filesystem::path& procRoot = "/proc") noexcept;
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -8,7 +8,7 @@
 #include "linux/Unit1.h"
 #include "linux/application.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 // Bound on a call to the running copy: one that hangs must not hold the start.
@@ -96,4 +96,4 @@ void RemoteControl::ShowNotice(const QString& notice) {
   RunHandler([&] { m_form.ShowNotice(notice.toStdU16String()); });
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace linux_shell {
+namespace linux_front {
 
 class TForm1;
 
@@ -61,4 +61,4 @@ class RemoteControl : public QObject {
   bool m_registered = false;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

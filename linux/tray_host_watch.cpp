@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -174,4 +174,4 @@ void TrayHostWatch::Report() {
   m_hostAppeared();
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -18,7 +18,7 @@
 #include <functional>
 #include <optional>
 
-namespace linux_shell {
+namespace linux_front {
 
 // True when a StatusNotifierItem host is registered on the session bus: the
 // same test Qt makes when the tray icon is made. With a host the icon is a
@@ -69,4 +69,4 @@ class TrayHostWatch : public QObject, public QAbstractNativeEventFilter {
   std::optional<bool> m_statusNotifierHost;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -15,7 +15,7 @@
 #include "balance/ascii_text.h"
 #include "temp_folder.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,7 +26,7 @@ TEST(ProgramFileName, IsThePartAfterTheLastSlash) {
   // Backslash and colon are ordinary characters of a Linux file name.
   EXPECT_EQ(ProgramFileName("/opt/a\\b:c.exe"), "a\\b:c.exe");
   EXPECT_EQ(ProgramFileName("/opt/dir/"), "");
-  EXPECT_EQ(ProgramFileName(ExecutablePath()), "linux_shell_tests");
+  EXPECT_EQ(ProgramFileName(ExecutablePath()), "linux_front_tests");
 }
 
 // The process rule compares file names with the letters a to z folded.
@@ -185,4 +185,4 @@ TEST_F(RealProcesses, CountsAnotherUsersCopiesFromWhatProcShowsThem) {
 }
 
 }  // namespace
-}  // namespace linux_shell
+}  // namespace linux_front
