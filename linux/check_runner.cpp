@@ -1,5 +1,8 @@
 #include "linux/check_runner.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 namespace linux_front {
 
 CheckRunner::CheckRunner(std::function<std::u16string()> check) : m_check(std::move(check)) {
@@ -33,6 +36,11 @@ void CheckRunner::StartNext() {
             this, [this, notice] { OnCheckDone(notice); }, Qt::QueuedConnection);
       },
       Qt::QueuedConnection);
+}
+
+void CheckRunner::ReportEnded() {
+  // The check's end comes to this thread as a queued call (OnCheckDone).
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void CheckRunner::OnCheckDone(const std::u16string& notice) {

@@ -27,6 +27,10 @@ class CheckRunner : public QObject {
 
   bool Busy() const { return m_running; }
 
+  // Reports a check that has ended, now, if its Finished is still on its
+  // way to this thread's loop.
+  void ReportEnded();
+
  Q_SIGNALS:
   void Finished(const std::u16string& notice);
 

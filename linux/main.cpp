@@ -47,6 +47,12 @@ int main(int argc, char** argv) {
       control.emplace(Form1);
       control->Register();
       if (command == linux_front::StartCommand::kShowSettings) Form1.TrayIcon1DblClick();
+      // The first check has mostly ended by now. Its notice goes out before
+      // the loop's first turn, which would first do Qt's and the desktop
+      // theme's own start-up work and answer the tray host's first
+      // questions to the new icon. (A second start ends on the loop once
+      // its notice is handed over, so its notice waits for the loop.)
+      Form1.ShowEndedCheck();
     }
     application.OnEndSignal([&] { Form1.N1Click(); });
     application.exec();

@@ -48,6 +48,8 @@ class Notifier : public QObject, protected QDBusContext {
 
  private:
   void ShowNext();
+  // The notice, once the server has answered capabilitiesCall.
+  void NotifyWith(const QDBusPendingCall& capabilitiesCall, const std::u16string& notice);
   void CloseKeptThenNotify(const std::u16string& notice, bool serverReadsMarkup);
   void Notify(const std::u16string& notice, bool serverReadsMarkup);
   void Done();

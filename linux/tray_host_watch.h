@@ -10,6 +10,7 @@
 // StatusNotifierItems never shows. So the icon is made only once this watch
 // reports a host, however late one comes, and nothing here asks Qt's tray.
 #include <QAbstractNativeEventFilter>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QTimer>
@@ -52,10 +53,13 @@ class TrayHostWatch : public QObject, public QAbstractNativeEventFilter {
 
  private:
   void CheckStatusNotifierHost();
+  void InternXEmbedAtoms();
   bool XEmbedTrayOwned() const;
   void Report();
 
   std::function<void()> m_hostAppeared;
+  // The first look for a StatusNotifierItem host, asked when the watch is made.
+  QDBusPendingCall m_firstLook;
   QDBusServiceWatcher m_watcherName;
   // Looks again every so often after the start and after each sign of a
   // host, for one that answers late or registers without a signal.
