@@ -55,13 +55,20 @@ std::string ReadSmallFile(const fs::path& file) {
   return text;
 }
 
-// The link's target in one system call (std::filesystem::read_symlink first
-// asks lstat what the link is); nothing when it cannot be read.
-std::optional<std::string> LinkTarget(const fs::path& link) {
+// A link's target, or why it could not be read (an errno value).
+struct LinkRead {
+  std::optional<std::string> target;
+  int error = 0;
+};
+
+// In one system call (std::filesystem::read_symlink first asks lstat what
+// the link is).
+LinkRead ReadLink(const fs::path& link) {
   char target[PATH_MAX];
   const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
-  if (length < 0 || static_cast<std::size_t>(length) == sizeof target) return std::nullopt;
-  return std::string(target, static_cast<std::size_t>(length));
+  if (length < 0) return {std::nullopt, errno};
+  if (static_cast<std::size_t>(length) == sizeof target) return {std::nullopt, ENAMETOOLONG};
+  return {std::string(target, static_cast<std::size_t>(length)), 0};
 }
 
 bool IsZombie(const fs::path& processDir) {
@@ -93,11 +100,18 @@ namespace {
 std::string FileNameOfProcess(const fs::path& processDir) {
   // Readable for our own processes only (the kernel asks for the right to
   // trace the process): the true executable.
-  if (const std::optional<std::string> exe = LinkTarget(processDir / "exe")) {
-    std::string_view name = ProgramFileName(*exe);
+  const LinkRead exe = ReadLink(processDir / "exe");
+  if (exe.target) {
+    std::string_view name = ProgramFileName(*exe.target);
     if (name.ends_with(kDeletedSuffix)) name.remove_suffix(kDeletedSuffix.size());
     return std::string(name);
   }
+  // No executable at all: a kernel thread, or a process that is ending and
+  // whose memory is gone (the kernel has no exe to show for either, and
+  // says ENOENT where another user's process gets EACCES). It runs no
+  // program, ours neither. Most of a system's processes are kernel threads:
+  // their comm is not read.
+  if (exe.error == ENOENT) return {};
   // Any other user's process: comm, the executable's file name cut to 15
   // bytes, unless the process renamed itself.
   std::string comm = ReadSmallFile(processDir / "comm");

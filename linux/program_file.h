@@ -21,7 +21,8 @@ std::string ExecutablePath();
 // link when readable (own processes), otherwise from comm, which the kernel
 // cuts to 15 bytes and which every user may read; a cut comm is completed
 // from the file name of the command line's first word when that begins with
-// it. Empty for a zombie or when nothing can be read.
+// it. Empty for a process without an executable (a kernel thread, a
+// zombie, one ending) or when nothing can be read.
 std::string ProcessFileName(const std::filesystem::path& processDir);
 
 // When the process behind processDir started: field 22 (starttime) of its
