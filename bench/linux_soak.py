@@ -10,7 +10,9 @@ session's notification server itself, so it sees each notice arrive.
    as a log-off ends it (SIGTERM) and must exit before the next starts.
    With FLOOR (bench/linux_floor, started as "FLOOR HOST"), the floor's
    start-ups alternate with the program's, each going first in turn, and
-   the private memory of each is read once its first notice has come.
+   the private memory of each is read once its first notice has come. With
+   E2E_OTHER set (another build of the program, e.g. the one before a
+   change), its start-ups are taken in the same rotation.
 2. The soak: one more run; after its first notice, CHECKS checks, each one
    the menu's "&Баланс" sent as the tray host sends it (a dbusmenu event),
    which runs the same check and notice code as the 15-minute timer's tick;
@@ -142,8 +144,20 @@ def anonymous_by_mapping(pid):
 
 
 def server_requests(log):
-    with open(log) as f:
-        return sum(1 for line in f if line.startswith("request "))
+    """The requests in the server's log, read once the count has held still
+    for half a second (at most 5 s): the server writes a request's line a
+    moment after it has come."""
+    def count():
+        with open(log) as f:
+            return sum(1 for line in f if line.startswith("request "))
+
+    seen, steady_since, deadline = count(), time.monotonic(), time.monotonic() + 5
+    while time.monotonic() - steady_since < 0.5 and time.monotonic() < deadline:
+        time.sleep(0.05)
+        now = count()
+        if now != seen:
+            seen, steady_since = now, time.monotonic()
+    return seen
 
 
 def menu_item(bus, pid, label):
@@ -197,11 +211,14 @@ def main():
     sides = [("startup_ms", "private_at_notice_kib", (exe,))]
     if floor:
         sides.append(("floor_startup_ms", "floor_private_at_notice_kib", tuple(floor)))
+    if os.environ.get("E2E_OTHER"):
+        sides.append(("other_startup_ms", "other_private_at_notice_kib", (os.environ["E2E_OTHER"],)))
     for key, memory_key, _ in sides:
         result[key] = []
         result[memory_key] = []
     for run in range(runs):
-        order = sides if run % 2 == 0 else sides[::-1]
+        # Each side first in turn.
+        order = sides[run % len(sides):] + sides[:run % len(sides)]
         for key, memory_key, command in order:
             program, elapsed = start(command)
             result[key].append(round(elapsed, 1))

@@ -22,7 +22,7 @@
 #include "linux/remote_control.h"
 #include "linux/window_activation.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -48,16 +48,11 @@ QIcon TrayIconImages() { return ProgramIcon({16, 22, 24, 32, 48, 64}); }
 TForm1::TForm1(std::string host)
     : m_host(std::move(host)),
       m_executablePath(ExecutablePath()),
-      Button1(Text(balance::kButton1Caption)),
-      // Alt+З: the caption's first letter; nothing else in the window has a
-      // mnemonic, and the window manager's Alt+Space and Alt+F4 take no letter.
-      check_run(QStringLiteral("&") + Text(balance::kCheckRunCaption)),
       // The check runs on the runner's thread; the client is used there only.
       m_checks([this] { return balance::CheckBalance(IdHTTP, m_host); }),
       m_notifier(NoticeIconFor(QString::fromStdString(m_executablePath))),
       m_trayWatch([this] { RunHandler([this] { CreateTrayIcon(); }); }) {
   SetUpWindow();
-  CreateControls();
   CreateActions();
   ConnectChecks();
   Timer1.start();
@@ -75,23 +70,27 @@ void TForm1::SetUpWindow() {
 }
 
 void TForm1::CreateControls() {
+  // Alt+З: the caption's first letter; nothing else in the window has a
+  // mnemonic, and the window manager's Alt+Space and Alt+F4 take no letter.
+  check_run.emplace(QStringLiteral("&") + Text(balance::kCheckRunCaption));
+  Button1.emplace(Text(balance::kButton1Caption));
   auto* layout = new QHBoxLayout(this);
-  layout->addWidget(&check_run);
+  layout->addWidget(&*check_run);
   layout->addSpacing(16);
-  layout->addWidget(&Button1);
+  layout->addWidget(&*Button1);
   // The size the desktop's font and scale call for, and not resizable.
   layout->setSizeConstraint(QLayout::SetFixedSize);
   // Not a tab stop, as in the Windows program; a click, its mnemonic and
   // the opening of the window focus it.
-  check_run.setFocusPolicy(Qt::ClickFocus);
-  check_run.installEventFilter(this);
-  Button1.setDefault(true);
+  check_run->setFocusPolicy(Qt::ClickFocus);
+  check_run->installEventFilter(this);
+  Button1->setDefault(true);
 
-  connect(&Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
+  connect(&*Button1, &QPushButton::clicked, this, Guarded([this] { Button1Click(); }));
   // toggled: a click, Space, Alt+З and a screen reader's Toggle action all
   // change the setting. The box set from the entry runs no handler (see
   // ShowEntryState).
-  connect(&check_run, &QCheckBox::toggled, this, Guarded([this] { check_runClick(); }));
+  connect(&*check_run, &QCheckBox::toggled, this, Guarded([this] { check_runClick(); }));
 }
 
 void TForm1::CreateActions() {
@@ -190,8 +189,10 @@ void TForm1::OnTrayActivated(QSystemTrayIcon::ActivationReason reason) {
 
 void TForm1::TrayIcon1DblClick() {
   if (!m_placed) {
-    // The window's icon is given when the window is first shown: a run
-    // that never opens the window never holds its large images.
+    // The window's controls and icon are made when the window is first
+    // shown: a run that never opens the window never holds its large
+    // images, and the start makes no widget before its first notice.
+    CreateControls();
     setWindowIcon(WindowIcon());
     // The first time: centred on the whole desktop (all screens); afterwards
     // where the user left it.
@@ -210,7 +211,7 @@ void TForm1::TrayIcon1DblClick() {
   BringToFront(*this, std::exchange(m_activationToken, QString()));
   TakeBackActivation();
   // The box takes the keys, so Space toggles it at once, as on Windows.
-  check_run.setFocus(Qt::ActiveWindowFocusReason);
+  check_run->setFocus(Qt::ActiveWindowFocusReason);
   ShowEntryState(AutostartEntry(m_executablePath, UserAutostartFolder()).IsOn());
 }
 
@@ -265,7 +266,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   // Space alone clicks the box. Desktops of the GNOME family also press a
   // focused button with Enter; here Enter stays the window's key and
   // presses "Принять", so it never changes the setting by surprise.
-  if (watched == &check_run && event->type() == QEvent::KeyPress) {
+  if (check_run && watched == &*check_run && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       keyPressEvent(key);
@@ -278,7 +279,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 void TForm1::check_runClick() {
   const AutostartEntry entry(m_executablePath, UserAutostartFolder());
   try {
-    entry.Set(check_run.isChecked());
+    entry.Set(check_run->isChecked());
   } catch (...) {
     // After any click the box shows the entry in force, also when the
     // write failed; the error box then says why.
@@ -289,8 +290,8 @@ void TForm1::check_runClick() {
 }
 
 void TForm1::ShowEntryState(bool on) {
-  const QSignalBlocker fromTheEntry(check_run);
-  check_run.setChecked(on);
+  const QSignalBlocker fromTheEntry(&*check_run);
+  check_run->setChecked(on);
 }
 
 void TForm1::N1Click() {
@@ -310,4 +311,4 @@ void TForm1::N4Click() {
   Timer1Timer();
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

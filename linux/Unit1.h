@@ -36,7 +36,7 @@
 #include "linux/tray_host_watch.h"
 #include "linux/tray_item_title.h"
 
-namespace linux_shell {
+namespace linux_front {
 
 // A dialog to the desktop's accessibility tools (a plain widget reads as a
 // filler), with the keys of one: Enter presses "Принять", Escape hides.
@@ -63,6 +63,9 @@ class TForm1 : public QDialog {
   void ShowNotice(const std::u16string& notice);
   // True while a check waits for the server.
   bool CheckInProgress() const { return m_checks.Busy(); }
+  // The notice of a check that ended while the program started, shown now
+  // rather than on the loop's first turn.
+  void ShowEndedCheck() { m_checks.ReportEnded(); }
 
   // Handlers.
   void FormCreate();
@@ -83,12 +86,13 @@ class TForm1 : public QDialog {
 
  private:
   // The constructor's steps, in order. The tray icon comes last, made once
-  // the desktop has a tray (ShowInTray).
+  // the desktop has a tray (ShowInTray); the controls when the window is
+  // first shown (TrayIcon1DblClick).
   void SetUpWindow();
-  void CreateControls();
   void CreateActions();
   void ConnectChecks();
   void CreateTrayIcon();
+  void CreateControls();
 
   // Makes the reopened window the active one where the window system
   // still holds it as the input window from before it was hidden.
@@ -109,8 +113,9 @@ class TForm1 : public QDialog {
   QString m_activationToken;
 
  public:
-  QPushButton Button1;
-  QCheckBox check_run;
+  // Made when the window is first shown.
+  std::optional<QPushButton> Button1;
+  std::optional<QCheckBox> check_run;
   // Made only once a tray host exists (see TrayHostWatch).
   std::optional<QSystemTrayIcon> TrayIcon1;
   // The tray item's Title, once the icon is a StatusNotifierItem; gone
@@ -132,4 +137,4 @@ class TForm1 : public QDialog {
   TrayHostWatch m_trayWatch;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -13,7 +13,7 @@
 
 #include "balance/program_values.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 int g_signalWriteEnd = -1;
@@ -106,4 +106,4 @@ void Application::WatchEndSignals() {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

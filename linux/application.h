@@ -14,7 +14,7 @@
 
 #include "balance/posix_handles.h"
 
-namespace linux_shell {
+namespace linux_front {
 
 // The standard error box: the program's title, the error icon, OK and the
 // text of the error.
@@ -84,4 +84,4 @@ class Application : public QApplication {
   std::unique_ptr<QSocketNotifier> m_signalNotifier;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

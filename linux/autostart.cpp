@@ -17,7 +17,7 @@
 #include "linux/desktop_entry.h"
 #include "linux/program_file.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 namespace fs = std::filesystem;
@@ -179,4 +179,4 @@ void AutostartEntry::Set(bool on) const {
   WriteInOneStep(file, contents, kNewEntryMode, false);
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

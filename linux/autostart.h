@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace linux_shell {
+namespace linux_front {
 
 // Where the user's log-on start entries live: $XDG_CONFIG_HOME/autostart,
 // or ~/.config/autostart when that is unset or not an absolute path.
@@ -43,4 +43,4 @@ class AutostartEntry {
   std::filesystem::path m_folder;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

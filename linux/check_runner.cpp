@@ -1,6 +1,9 @@
 #include "linux/check_runner.h"
 
-namespace linux_shell {
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace linux_front {
 
 CheckRunner::CheckRunner(std::function<std::u16string()> check) : m_check(std::move(check)) {
   m_thread.setObjectName(QStringLiteral("balance check"));
@@ -35,6 +38,11 @@ void CheckRunner::StartNext() {
       Qt::QueuedConnection);
 }
 
+void CheckRunner::ReportEnded() {
+  // The check's end comes to this thread as a queued call (OnCheckDone).
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void CheckRunner::OnCheckDone(const std::u16string& notice) {
   m_running = false;
   if (m_waiting) {
@@ -44,4 +52,4 @@ void CheckRunner::OnCheckDone(const std::u16string& notice) {
   Q_EMIT Finished(notice);
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace linux_shell {
+namespace linux_front {
 
 class CheckRunner : public QObject {
   Q_OBJECT
@@ -27,6 +27,10 @@ class CheckRunner : public QObject {
 
   bool Busy() const { return m_running; }
 
+  // Reports a check that has ended, now, if its Finished is still on its
+  // way to this thread's loop.
+  void ReportEnded();
+
  Q_SIGNALS:
   void Finished(const std::u16string& notice);
 
@@ -41,4 +45,4 @@ class CheckRunner : public QObject {
   bool m_waiting = false;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -5,7 +5,7 @@
 
 #include "balance/utf_decoding.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 constexpr char kMainGroup[] = "[Desktop Entry]";
@@ -181,4 +181,4 @@ std::string SwitchedOnEntry(std::string_view text, std::string_view tryExecValue
   return out;
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

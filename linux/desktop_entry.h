@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace linux_shell {
+namespace linux_front {
 
 // The value of an Exec key that runs the program at path with no
 // arguments: the path as one quoted argument (inside the quotes ", `, $ and
@@ -40,4 +40,4 @@ bool IsSwitchedOffEntry(std::string_view text);
 // Every other line is kept byte for byte.
 std::string SwitchedOnEntry(std::string_view text, std::string_view tryExecValue);
 
-}  // namespace linux_shell
+}  // namespace linux_front

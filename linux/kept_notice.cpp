@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 // NotificationClosed's reasons, as freedesktop.org's notification standard
@@ -19,4 +19,4 @@ void KeptNotice::Closed(const ServerNotice& notice, std::uint32_t reason) {
   if (reason != kClosedExpired && IsKept(notice)) m_kept.reset();
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

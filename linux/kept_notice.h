@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace linux_shell {
+namespace linux_front {
 
 // A notice as the server knows it: its id and the unique bus name of the
 // server that gave the id. Ids are the server's own: a server started again
@@ -44,4 +44,4 @@ class KeptNotice {
   std::optional<ServerNotice> m_kept;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

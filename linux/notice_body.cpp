@@ -2,7 +2,7 @@
 
 #include "balance/notices.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 void AppendUtf8(std::string& out, char32_t code) {
@@ -84,4 +84,4 @@ NoticeParts NoticePartsFor(std::u16string_view notice, bool serverReadsMarkup) {
   return {text.substr(0, summaryEnd), serverReadsMarkup ? EscapeMarkup(rest) : std::string(rest)};
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace linux_shell {
+namespace linux_front {
 
 // The body of the notice's notification, in UTF-8: the notice cut to the
 // balloon's 255 UTF-16 units (no pair split), each CR a line break, and the
@@ -26,4 +26,4 @@ struct NoticeParts {
 };
 NoticeParts NoticePartsFor(std::u16string_view notice, bool serverReadsMarkup);
 
-}  // namespace linux_shell
+}  // namespace linux_front

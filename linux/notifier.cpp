@@ -15,7 +15,7 @@
 #include "linux/application.h"
 #include "linux/notice_body.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -62,15 +62,20 @@ QString NoticeIconFor(const QString& executablePath) {
 }
 
 Notifier::Notifier(QString appIcon) : m_appIcon(std::move(appIcon)) {
-  // Signals of whichever server owns the name now; which server sent one is
-  // checked against the server that gave the id (see KeptNotice).
+  // The servers' signals, from any sender: which server sent one is checked
+  // against the server that gave the id (see KeptNotice), by the unique name
+  // the bus writes into each signal. Subscribed to the name instead, Qt
+  // would first ask the bus who owns it, a round trip before the first
+  // notice.
   QDBusConnection bus = QDBusConnection::sessionBus();
+  const QString anySender;
   // A server of notification standard 1.2 sends ActivationToken just before
   // the ActionInvoked it belongs to.
-  bus.connect(kService, kPath, kInterface, QStringLiteral("ActivationToken"), this,
+  bus.connect(anySender, kPath, kInterface, QStringLiteral("ActivationToken"), this,
               SLOT(OnActivationToken(uint, QString)));
-  bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this, SLOT(OnActionInvoked(uint, QString)));
-  bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+  bus.connect(anySender, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+              SLOT(OnActionInvoked(uint, QString)));
+  bus.connect(anySender, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
               SLOT(OnNotificationClosed(uint, uint)));
   m_firstCapabilities = bus.asyncCall(NotificationsCall(kService, "GetCapabilities"), kCallTimeoutMs);
 }
@@ -89,22 +94,31 @@ void Notifier::ShowNext() {
   m_sending = true;
   const std::u16string notice = std::move(m_waiting.front());
   m_waiting.pop_front();
-  // A watcher of a call already answered reports it at once, on the loop.
-  auto* watcher = new QDBusPendingCallWatcher(
+  const QDBusPendingCall capabilities =
       m_firstCapabilities
           ? *std::exchange(m_firstCapabilities, std::nullopt)
-          : QDBusConnection::sessionBus().asyncCall(NotificationsCall(kService, "GetCapabilities"), kCallTimeoutMs),
-      this);
+          : QDBusConnection::sessionBus().asyncCall(NotificationsCall(kService, "GetCapabilities"), kCallTimeoutMs);
+  // The first notice's answer is mostly in already: used at once (a watcher
+  // would report it on the loop's next turn).
+  if (capabilities.isFinished()) {
+    NotifyWith(capabilities, notice);
+    return;
+  }
+  auto* watcher = new QDBusPendingCallWatcher(capabilities, this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, Guarded([this, watcher, notice] {
             watcher->deleteLater();
-            const QDBusPendingReply<QStringList> capabilities = *watcher;
-            if (capabilities.isError()) {
-              // No notification server (or none that answers).
-              Done();
-              return;
-            }
-            CloseKeptThenNotify(notice, capabilities.value().contains(QStringLiteral("body-markup")));
+            NotifyWith(*watcher, notice);
           }));
+}
+
+void Notifier::NotifyWith(const QDBusPendingCall& capabilitiesCall, const std::u16string& notice) {
+  const QDBusPendingReply<QStringList> capabilities = capabilitiesCall;
+  if (capabilities.isError()) {
+    // No notification server (or none that answers).
+    Done();
+    return;
+  }
+  CloseKeptThenNotify(notice, capabilities.value().contains(QStringLiteral("body-markup")));
 }
 
 void Notifier::CloseKeptThenNotify(const std::u16string& notice, bool serverReadsMarkup) {
@@ -174,4 +188,4 @@ void Notifier::OnNotificationClosed(uint id, uint reason) {
   m_kept.Closed({id, message().service().toStdString()}, reason);
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

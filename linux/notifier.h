@@ -14,7 +14,7 @@
 
 #include "linux/kept_notice.h"
 
-namespace linux_shell {
+namespace linux_front {
 
 class Notifier : public QObject, protected QDBusContext {
   Q_OBJECT
@@ -48,6 +48,8 @@ class Notifier : public QObject, protected QDBusContext {
 
  private:
   void ShowNext();
+  // The notice, once the server has answered capabilitiesCall.
+  void NotifyWith(const QDBusPendingCall& capabilitiesCall, const std::u16string& notice);
   void CloseKeptThenNotify(const std::u16string& notice, bool serverReadsMarkup);
   void Notify(const std::u16string& notice, bool serverReadsMarkup);
   void Done();
@@ -70,4 +72,4 @@ class Notifier : public QObject, protected QDBusContext {
 // icon's name in the theme.
 QString NoticeIconFor(const QString& executablePath);
 
-}  // namespace linux_shell
+}  // namespace linux_front

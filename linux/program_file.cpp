@@ -7,14 +7,16 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
 #include "balance/ascii_text.h"
 #include "balance/posix_handles.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 namespace fs = std::filesystem;
@@ -30,9 +32,9 @@ constexpr int kStartTimeAfterState = 19;
 // More than any /proc file read here holds for a process of ours.
 constexpr std::size_t kMaxProcFileBytes = 4096;
 
-// Plain system calls: the start walks every process on the machine, a few
-// hundred, before its first notice, and a stream per file costs more than
-// the reading.
+// Plain system calls, as few as the reading takes: the start walks every
+// process on the machine, a few hundred, before its first notice, and a
+// stream per file costs more than the reading.
 std::string ReadSmallFile(const fs::path& file) {
   std::string text;
   const balance::UniqueFd descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
@@ -40,12 +42,33 @@ std::string ReadSmallFile(const fs::path& file) {
   text.resize(kMaxProcFileBytes);
   std::size_t filled = 0;
   while (filled < text.size()) {
-    const ssize_t got = ::read(descriptor.Get(), text.data() + filled, text.size() - filled);
-    if (got > 0) filled += static_cast<std::size_t>(got);
-    else if (got == 0 || errno != EINTR) break;
+    const std::size_t asked = text.size() - filled;
+    const ssize_t got = ::read(descriptor.Get(), text.data() + filled, asked);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    filled += static_cast<std::size_t>(got);
+    // A /proc file (as any regular file) gives what it holds to one read:
+    // less than asked is its end, and no second read is needed to see it.
+    if (static_cast<std::size_t>(got) < asked) break;
   }
   text.resize(filled);
   return text;
+}
+
+// A link's target, or why it could not be read (an errno value).
+struct LinkRead {
+  std::optional<std::string> target;
+  int error = 0;
+};
+
+// In one system call (std::filesystem::read_symlink first asks lstat what
+// the link is).
+LinkRead ReadLink(const fs::path& link) {
+  char target[PATH_MAX];
+  const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+  if (length < 0) return {std::nullopt, errno};
+  if (static_cast<std::size_t>(length) == sizeof target) return {std::nullopt, ENAMETOOLONG};
+  return {std::string(target, static_cast<std::size_t>(length)), 0};
 }
 
 bool IsZombie(const fs::path& processDir) {
@@ -75,15 +98,20 @@ namespace {
 
 // ProcessFileName without the look at whether the process has ended.
 std::string FileNameOfProcess(const fs::path& processDir) {
-  std::error_code error;
   // Readable for our own processes only (the kernel asks for the right to
   // trace the process): the true executable.
-  const std::string exe = fs::read_symlink(processDir / "exe", error).string();
-  if (!error) {
-    std::string_view name = ProgramFileName(exe);
+  const LinkRead exe = ReadLink(processDir / "exe");
+  if (exe.target) {
+    std::string_view name = ProgramFileName(*exe.target);
     if (name.ends_with(kDeletedSuffix)) name.remove_suffix(kDeletedSuffix.size());
     return std::string(name);
   }
+  // No executable at all: a kernel thread, or a process that is ending and
+  // whose memory is gone (the kernel has no exe to show for either, and
+  // says ENOENT where another user's process gets EACCES). It runs no
+  // program, ours neither. Most of a system's processes are kernel threads:
+  // their comm is not read.
+  if (exe.error == ENOENT) return {};
   // Any other user's process: comm, the executable's file name cut to 15
   // bytes, unless the process renamed itself.
   std::string comm = ReadSmallFile(processDir / "comm");
@@ -153,4 +181,4 @@ int CountProcessesNamed(std::string_view fileName, const fs::path& procRoot) noe
   return static_cast<int>(RunningCopiesNamed(fileName, procRoot).size());
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

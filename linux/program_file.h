@@ -8,7 +8,7 @@
 
 #include "balance/running_copies.h"
 
-namespace linux_shell {
+namespace linux_front {
 
 // The part of path after its last slash: the file name of the executable.
 std::string_view ProgramFileName(std::string_view path);
@@ -21,7 +21,8 @@ std::string ExecutablePath();
 // link when readable (own processes), otherwise from comm, which the kernel
 // cuts to 15 bytes and which every user may read; a cut comm is completed
 // from the file name of the command line's first word when that begins with
-// it. Empty for a zombie or when nothing can be read.
+// it. Empty for a process without an executable (a kernel thread, a
+// zombie, one ending) or when nothing can be read.
 std::string ProcessFileName(const std::filesystem::path& processDir);
 
 // When the process behind processDir started: field 22 (starttime) of its
@@ -45,4 +46,4 @@ std::uint32_t OwnProcessId();
 // (RunningCopiesNamed's count.)
 int CountProcessesNamed(std::string_view fileName, const std::filesystem::path& procRoot = "/proc") noexcept;
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -3,12 +3,14 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QTimer>
 
 #include "linux/Unit1.h"
 #include "linux/application.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 // Bound on a call to the running copy: one that hangs must not hold the start.
@@ -17,6 +19,10 @@ constexpr int kCallTimeoutMs = 5000;
 // The running copy's name and object on the session bus.
 constexpr char kBusName[] = "org.orvanta.Balance";
 constexpr char kBusPath[] = "/org/orvanta/Balance";
+// RequestName's flag and answer (the bus's own values): the name or nothing,
+// no place in a queue behind another owner; the name is ours.
+constexpr uint kDoNotQueue = 4;
+constexpr uint kPrimaryOwner = 1;
 
 QDBusMessage CallRunningCopy(const char* method, const QVariantList& arguments = {}) {
   QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kBusName), QString::fromLatin1(kBusPath),
@@ -63,18 +69,34 @@ bool HandNoticeToRunningCopy(const std::u16string& notice) {
 RemoteControl::RemoteControl(TForm1& form) : m_form(form) {}
 
 RemoteControl::~RemoteControl() {
-  if (!m_registered) return;
   QDBusConnection bus = QDBusConnection::sessionBus();
-  bus.unregisterService(QString::fromLatin1(kBusName));
-  bus.unregisterObject(QString::fromLatin1(kBusPath));
+  if (m_nameOwned) bus.unregisterService(QString::fromLatin1(kBusName));
+  if (m_objectRegistered) bus.unregisterObject(QString::fromLatin1(kBusPath));
 }
 
-bool RemoteControl::Register() {
+void RemoteControl::Register() {
   QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.registerObject(QString::fromLatin1(kBusPath), this, QDBusConnection::ExportScriptableSlots)) return false;
-  m_registered = bus.registerService(QString::fromLatin1(kBusName));
-  if (!m_registered) bus.unregisterObject(QString::fromLatin1(kBusPath));
-  return m_registered;
+  m_objectRegistered = bus.registerObject(QString::fromLatin1(kBusPath), this, QDBusConnection::ExportScriptableSlots);
+  if (!m_objectRegistered) return;
+  // Asked for without waiting for the bus's answer, which the first notice
+  // does not need: the bus takes the calls of one connection in order, so
+  // the name is claimed before any later call of this program arrives, and
+  // another start finds it from the moment the bus has dealt with it.
+  QDBusMessage request =
+      QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("RequestName"));
+  request << QString::fromLatin1(kBusName) << kDoNotQueue;
+  auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(request, kCallTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher] {
+    watcher->deleteLater();
+    const QDBusPendingReply<uint> reply = *watcher;
+    m_nameOwned = !reply.isError() && reply.value() == kPrimaryOwner;
+    // Another process holds the name: calls to it go there, not here.
+    if (!m_nameOwned && m_objectRegistered) {
+      QDBusConnection::sessionBus().unregisterObject(QString::fromLatin1(kBusPath));
+      m_objectRegistered = false;
+    }
+  });
 }
 
 void RemoteControl::Check() {
@@ -96,4 +118,4 @@ void RemoteControl::ShowNotice(const QString& notice) {
   RunHandler([&] { m_form.ShowNotice(notice.toStdU16String()); });
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

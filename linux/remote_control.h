@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace linux_shell {
+namespace linux_front {
 
 class TForm1;
 
@@ -42,8 +42,9 @@ class RemoteControl : public QObject {
   explicit RemoteControl(TForm1& form);
   ~RemoteControl() override;
 
-  // Claims the name; false when another process holds it.
-  bool Register();
+  // Puts the object on the bus and claims the name; the name stays
+  // another's when another process holds it.
+  void Register();
 
  public Q_SLOTS:
   // As "&Баланс": a check now.
@@ -58,7 +59,8 @@ class RemoteControl : public QObject {
 
  private:
   TForm1& m_form;
-  bool m_registered = false;
+  bool m_objectRegistered = false;
+  bool m_nameOwned = false;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -1,6 +1,6 @@
 #include "linux/startup_id.h"
 
-namespace linux_shell {
+namespace linux_front {
 
 std::optional<std::uint32_t> StartupIdTime(std::string_view id) {
   constexpr std::string_view kTimeMark = "_TIME";
@@ -29,4 +29,4 @@ std::string StartupRemoveMessage(std::string_view id) {
   return message;
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace linux_shell {
+namespace linux_front {
 
 // The X server time in an ID of the form "..._TIME<decimal>" (the form
 // desktops give, and the protocol's convention for the launch's time); none
@@ -20,4 +20,4 @@ std::optional<std::uint32_t> StartupIdTime(std::string_view id);
 // startup has come, the ID quoted as the protocol quotes values.
 std::string StartupRemoveMessage(std::string_view id);
 
-}  // namespace linux_shell
+}  // namespace linux_front

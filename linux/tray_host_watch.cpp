@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
@@ -42,9 +42,7 @@ int DisplayScreenNumber() {
   return dot == std::string::npos ? 0 : std::atoi(name.c_str() + dot + 1);
 }
 
-xcb_atom_t InternAtom(xcb_connection_t* connection, const std::string& name) {
-  const xcb_intern_atom_cookie_t cookie =
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
+xcb_atom_t InternedAtom(xcb_connection_t* connection, xcb_intern_atom_cookie_t cookie) {
   xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
   if (reply == nullptr) return XCB_ATOM_NONE;
   const xcb_atom_t atom = reply->atom;
@@ -58,17 +56,23 @@ xcb_connection_t* X11Connection() {
   return x11 != nullptr ? x11->connection() : nullptr;
 }
 
-}  // namespace
-
-bool StatusNotifierHostPresent() {
-  // Bounded: a tray host that hangs must not hold the program.
-  const QDBusMessage reply =
-      QDBusConnection::sessionBus().call(HostRegisteredQuery(), QDBus::Block, kTrayQueryTimeoutMs);
+bool HostRegisteredIn(const QDBusMessage& reply) {
   return reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
          qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
 }
 
-TrayHostWatch::TrayHostWatch(std::function<void()> hostAppeared) : m_hostAppeared(std::move(hostAppeared)) {
+}  // namespace
+
+bool StatusNotifierHostPresent() {
+  // Bounded: a tray host that hangs must not hold the program.
+  return HostRegisteredIn(QDBusConnection::sessionBus().call(HostRegisteredQuery(), QDBus::Block, kTrayQueryTimeoutMs));
+}
+
+TrayHostWatch::TrayHostWatch(std::function<void()> hostAppeared)
+    : m_hostAppeared(std::move(hostAppeared)),
+      // Asked at once: the answer comes while the start walks the process
+      // list, and Start reads it then.
+      m_firstLook(QDBusConnection::sessionBus().asyncCall(HostRegisteredQuery(), kTrayQueryTimeoutMs)) {
   m_recheck.setInterval(kHostRecheckMs);
   connect(&m_recheck, &QTimer::timeout, this, [this] {
     if (--m_rechecksLeft <= 0) m_recheck.stop();
@@ -81,14 +85,11 @@ TrayHostWatch::~TrayHostWatch() {
 }
 
 void TrayHostWatch::Start() {
-  xcb_connection_t* connection = X11Connection();
-  if (connection != nullptr) {
-    m_trayAtom = InternAtom(connection, "_NET_SYSTEM_TRAY_S" + std::to_string(DisplayScreenNumber()));
-    m_managerAtom = InternAtom(connection, "MANAGER");
-  }
-  // The first look is made before Start returns: a second start that asks
+  // The first look is done before Start returns: a second start that asks
   // this copy whether its icon is shown gets the true answer.
-  const bool statusNotifierHost = StatusNotifierHostPresent();
+  m_firstLook.waitForFinished();
+  const bool statusNotifierHost = HostRegisteredIn(m_firstLook.reply());
+  if (!statusNotifierHost) InternXEmbedAtoms();
   if (statusNotifierHost || XEmbedTrayOwned()) {
     // The tray icon is made at once, on this answer: one round trip to the
     // tray host fewer before the first notice.
@@ -118,6 +119,21 @@ void TrayHostWatch::Start() {
     m_filtering = true;
     if (XEmbedTrayOwned()) Report();
   }
+}
+
+void TrayHostWatch::InternXEmbedAtoms() {
+  xcb_connection_t* connection = X11Connection();
+  if (connection == nullptr) return;
+  // Both asked before either answer is read: one round trip to the X server.
+  const std::string trayName = "_NET_SYSTEM_TRAY_S" + std::to_string(DisplayScreenNumber());
+  const std::string managerName = "MANAGER";
+  const auto intern = [connection](const std::string& name) {
+    return xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
+  };
+  const xcb_intern_atom_cookie_t tray = intern(trayName);
+  const xcb_intern_atom_cookie_t manager = intern(managerName);
+  m_trayAtom = InternedAtom(connection, tray);
+  m_managerAtom = InternedAtom(connection, manager);
 }
 
 bool TrayHostWatch::XEmbedTrayOwned() const {
@@ -174,4 +190,4 @@ void TrayHostWatch::Report() {
   m_hostAppeared();
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -10,6 +10,7 @@
 // StatusNotifierItems never shows. So the icon is made only once this watch
 // reports a host, however late one comes, and nothing here asks Qt's tray.
 #include <QAbstractNativeEventFilter>
+#include <QDBusPendingCall>
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QTimer>
@@ -18,7 +19,7 @@
 #include <functional>
 #include <optional>
 
-namespace linux_shell {
+namespace linux_front {
 
 // True when a StatusNotifierItem host is registered on the session bus: the
 // same test Qt makes when the tray icon is made. With a host the icon is a
@@ -52,10 +53,13 @@ class TrayHostWatch : public QObject, public QAbstractNativeEventFilter {
 
  private:
   void CheckStatusNotifierHost();
+  void InternXEmbedAtoms();
   bool XEmbedTrayOwned() const;
   void Report();
 
   std::function<void()> m_hostAppeared;
+  // The first look for a StatusNotifierItem host, asked when the watch is made.
+  QDBusPendingCall m_firstLook;
   QDBusServiceWatcher m_watcherName;
   // Looks again every so often after the start and after each sign of a
   // host, for one that answers late or registers without a signal.
@@ -69,4 +73,4 @@ class TrayHostWatch : public QObject, public QAbstractNativeEventFilter {
   std::optional<bool> m_statusNotifierHost;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

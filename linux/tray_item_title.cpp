@@ -7,7 +7,7 @@
 #include <QMetaProperty>
 #include <QVariantMap>
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
@@ -156,4 +156,4 @@ void TrayItemTitle::RelayStatus(const QString& status) {
   m_connection.send(signal);
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -18,7 +18,7 @@
 
 #include <memory>
 
-namespace linux_shell {
+namespace linux_front {
 
 class TrayItemTitle : public QDBusVirtualObject {
   Q_OBJECT
@@ -53,4 +53,4 @@ class TrayItemTitle : public QDBusVirtualObject {
   QString m_introspection;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

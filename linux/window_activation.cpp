@@ -13,7 +13,7 @@
 
 #include "linux/startup_id.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 // _NET_ACTIVE_WINDOW's source indication: a request of the program itself
@@ -113,4 +113,4 @@ void BringToFront(QWidget& window, const QString& activationToken) {
   window.activateWindow();
 }
 
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-namespace linux_shell {
+namespace linux_front {
 
 // window: shown already. activationToken: the notification server's
 // ActivationToken for the click (an xdg-activation token on Wayland, a
@@ -21,4 +21,4 @@ namespace linux_shell {
 // request, which window managers judge by the last X event the program saw.
 void BringToFront(QWidget& window, const QString& activationToken);
 
-}  // namespace linux_shell
+}  // namespace linux_front

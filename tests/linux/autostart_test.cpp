@@ -14,7 +14,7 @@
 #include "linux/desktop_entry.h"
 #include "temp_folder.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 namespace fs = std::filesystem;
@@ -328,4 +328,4 @@ TEST(UserAutostartFolder, FollowsXdgConfigHome) {
 }
 
 }  // namespace
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 const ServerNotice kFirst{7, ":1.20"};
@@ -56,4 +56,4 @@ TEST(KeptNotice, AClickCountsOnlyOnTheNoticeShownNow) {
 }
 
 }  // namespace
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 struct BodyCase {
@@ -102,4 +102,4 @@ TEST(NoticeParts, TogetherAreTheWholeNotice) {
 }
 
 }  // namespace
-}  // namespace linux_shell
+}  // namespace linux_front

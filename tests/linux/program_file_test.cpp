@@ -15,7 +15,7 @@
 #include "balance/ascii_text.h"
 #include "temp_folder.h"
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,7 +26,7 @@ TEST(ProgramFileName, IsThePartAfterTheLastSlash) {
   // Backslash and colon are ordinary characters of a Linux file name.
   EXPECT_EQ(ProgramFileName("/opt/a\\b:c.exe"), "a\\b:c.exe");
   EXPECT_EQ(ProgramFileName("/opt/dir/"), "");
-  EXPECT_EQ(ProgramFileName(ExecutablePath()), "linux_shell_tests");
+  EXPECT_EQ(ProgramFileName(ExecutablePath()), "linux_front_tests");
 }
 
 // The process rule compares file names with the letters a to z folded.
@@ -41,13 +41,20 @@ TEST(ProcessFileNames, CompareWithOnlyAToZFolded) {
 // its exe link (our own) or only comm, stat and cmdline (another user's).
 class FakeProc : public ::testing::Test {
  protected:
+  // exe: the exe link's target. kAnotherUsers: a link that cannot be read
+  // (the kernel says EACCES; here, where tests run as root, a plain file,
+  // which readlink refuses too). kNoExecutable: no exe at all, as for a
+  // kernel thread or a process ending (ENOENT).
+  static constexpr const char* kAnotherUsers = nullptr;
+  static constexpr const char* kNoExecutable = "";
   // startTime: field 22 of stat as the kernel writes it (empty: a stat cut
   // short before it).
   void Process(const std::string& pid, const char* exe, const std::string& comm, char state = 'S',
                const std::string& cmdline = "", const std::string& startTime = "4242") {
     const fs::path dir = m_root / pid;
     fs::create_directories(dir);
-    if (exe) fs::create_symlink(exe, dir / "exe");
+    if (exe == kAnotherUsers) std::ofstream(dir / "exe") << "";
+    else if (*exe) fs::create_symlink(exe, dir / "exe");
     std::ofstream(dir / "comm") << comm << '\n';
     std::ofstream stat(dir / "stat");
     stat << pid << " (" << comm << ") " << state << " 1 1 1 0 -1 4194560 100 0 0 0 3 1 0 0 20 0 1 0";
@@ -59,21 +66,23 @@ class FakeProc : public ::testing::Test {
 };
 
 TEST_F(FakeProc, CountsCopiesByExecutableFileNameOfEveryVisibleUser) {
-  Process("100", "/usr/bin/orvanta-balance", "orvanta-balance");                // ourselves
-  Process("101", "/home/u/ORVANTA-BALANCE", "ORVANTA-BALANCE");                 // a to z folded
-  Process("102", "/usr/bin/orvanta-balance (deleted)", "orvanta-balance");      // upgraded under it
-  Process("103", nullptr, "orvanta-balance", 'S', "/usr/bin/orvanta-balance");  // another user's
-  Process("104", nullptr, "orvanta-balance", 'S', "orvanta-balance");           // started by name
-  Process("200", "/usr/bin/orvanta-balance-old", "orvanta-balance");            // comm cut, exe tells
-  Process("201", nullptr, "orvanta-balance", 'S', "/opt/orvanta-balance-old");  // comm cut, cmdline tells
-  Process("202", "/usr/bin/python3", "orvanta-balance");                        // a script: the executable is python3
-  Process("203", nullptr, "orvanta-balance", 'Z');                              // a zombie runs nothing
+  Process("100", "/usr/bin/orvanta-balance", "orvanta-balance");            // ourselves
+  Process("101", "/home/u/ORVANTA-BALANCE", "ORVANTA-BALANCE");             // a to z folded
+  Process("102", "/usr/bin/orvanta-balance (deleted)", "orvanta-balance");  // upgraded under it
+  Process("103", kAnotherUsers, "orvanta-balance", 'S', "/usr/bin/orvanta-balance");
+  Process("104", kAnotherUsers, "orvanta-balance", 'S', "orvanta-balance");           // started by name
+  Process("200", "/usr/bin/orvanta-balance-old", "orvanta-balance");                  // comm cut, exe tells
+  Process("201", kAnotherUsers, "orvanta-balance", 'S', "/opt/orvanta-balance-old");  // comm cut, cmdline tells
+  Process("202", "/usr/bin/python3", "orvanta-balance");  // a script: the executable is python3
+  Process("203", kAnotherUsers, "orvanta-balance", 'Z');  // a zombie runs nothing
+  Process("206", kNoExecutable, "orvanta-balance");       // a kernel thread, or a copy ending: no program
   Process("204", "/usr/bin/orvanta-balance.bak", "orvanta-balance");
   Process("205", "/usr/bin/orvanta-balancé", "orvanta-balanc\xC3");
   fs::create_directories(m_root / "self");  // not a process folder
   EXPECT_EQ(CountProcessesNamed("orvanta-balance", m_root), 5);
   EXPECT_EQ(ProcessFileName(m_root / "201"), "orvanta-balance-old");
   EXPECT_EQ(ProcessFileName(m_root / "203"), "");
+  EXPECT_EQ(ProcessFileName(m_root / "206"), "");
   EXPECT_EQ(CountProcessesNamed("orvanta-balance", m_root / "missing"), 0);
 }
 
@@ -185,4 +194,4 @@ TEST_F(RealProcesses, CountsAnotherUsersCopiesFromWhatProcShowsThem) {
 }
 
 }  // namespace
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace linux_shell {
+namespace linux_front {
 namespace {
 
 struct TimeCase {
@@ -35,4 +35,4 @@ TEST(StartupIdTest, RemoveMessageQuotesTheId) {
 }
 
 }  // namespace
-}  // namespace linux_shell
+}  // namespace linux_front

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace linux_shell {
+namespace linux_front {
 
 // A folder of one test's own under /tmp, removed with all it holds when the
 // test ends, also after the test took away its owner's rights to it.
@@ -32,4 +32,4 @@ class TempFolder {
   std::filesystem::path m_path;
 };
 
-}  // namespace linux_shell
+}  // namespace linux_front

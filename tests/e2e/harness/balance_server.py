@@ -46,10 +46,10 @@ def windows_1251(text):
 
 
 class BalanceServer:
-    def __init__(self, host, port=PORT, body_file=None):
+    def __init__(self, host, port=PORT, body_file=None, on_request=None):
         if not ipaddress.ip_address(host).is_loopback:
             raise ValueError(f"{host} is not a loopback address: tests send no traffic elsewhere")
-        self.host, self.port, self.body_file = host, port, body_file
+        self.host, self.port, self.body_file, self.on_request = host, port, body_file, on_request
         self._lock = threading.Condition()
         self._requests = []
         self._listener = None
@@ -163,6 +163,8 @@ class BalanceServer:
             return
         with self._lock:
             self._requests.append(head.split(b"\r\n")[0].decode("latin-1"))
+            if self.on_request:
+                self.on_request(len(self._requests), self._requests[-1])
             if self.body_file:
                 self._answer = http_answer(windows_1251(open(self.body_file, encoding="utf-8").read()))
             if self._mode == "reply":
@@ -206,16 +208,13 @@ def main(argv):
     if len(argv) not in (2, 3):
         print(f"usage: {argv[0]} ADDRESS [BODY_FILE]", file=sys.stderr)
         return 2
-    server = BalanceServer(argv[1], body_file=argv[2] if len(argv) == 3 else None).start()
+    def show(number, line):
+        print(f"request {number}: {line}", flush=True)
+
+    server = BalanceServer(argv[1], body_file=argv[2] if len(argv) == 3 else None, on_request=show).start()
     print(f"listening on {argv[1]}:{PORT}", flush=True)
-    seen = 0
     try:
-        while True:
-            requests = server.requests
-            for number, line in enumerate(requests[seen:], seen + 1):
-                print(f"request {number}: {line}", flush=True)
-            seen = len(requests)
-            time.sleep(0.2)
+        threading.Event().wait()
     except KeyboardInterrupt:
         return 0
     finally:

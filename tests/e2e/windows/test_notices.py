@@ -3,7 +3,6 @@ and what the user reads when the server errs, is away or never answers."""
 
 import time
 
-from harness.waits import wait_until
 from windows.desktop import BALANCE_NOTICE, ERROR_NOTICE, UNKNOWN_NOTICE, controls_dll
 
 

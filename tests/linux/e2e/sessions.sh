@@ -8,7 +8,7 @@
 #                   (ubuntu-appindicators@ubuntu.com) gives it a tray, as
 #                   Ubuntu enables it, without it there is no tray at all, as
 #                   in plain GNOME. The test's own extension
-#                   (shell-notices@orvanta.invalid) reads its notification
+#                   (gnome-shell-notices@orvanta.invalid) reads its notification
 #                   list and banner: shell_notices.
 #   stop_gnome_shell
 #   start_plasma    KDE Plasma 5.27: kwin_x11, kded5 (the StatusNotifierWatcher)
@@ -37,12 +37,12 @@ start_system_bus() {
 gnome_extensions_dir="$XDG_DATA_HOME/gnome-shell/extensions"
 
 start_gnome_shell() {
-  local extensions="'shell-notices@orvanta.invalid'"
+  local extensions="'gnome-shell-notices@orvanta.invalid'"
   [ "${1:-}" = appindicator ] && extensions+=", 'ubuntu-appindicators@ubuntu.com'"
   start_system_bus
   mkdir -p "$gnome_extensions_dir"
-  rm -rf "$gnome_extensions_dir/shell-notices@orvanta.invalid"
-  cp -r "$here/shell-notices@orvanta.invalid" "$gnome_extensions_dir/"
+  rm -rf "$gnome_extensions_dir/gnome-shell-notices@orvanta.invalid"
+  cp -r "$helpers/gnome-shell-notices@orvanta.invalid" "$gnome_extensions_dir/"
   # Read when the shell starts: the extensions, no welcome tour, and no
   # screen lock or blanking during a long run.
   gsettings set org.gnome.shell enabled-extensions "[$extensions]"
@@ -55,7 +55,7 @@ start_gnome_shell() {
   echo $! >"$state/gnome-shell.pid"
   wait_for 60 "GNOME Shell's notification server" eval \
     'alive "$state/gnome-shell.pid" || fail "GNOME Shell ended: $(tail -5 "$state/gnome-shell.log")"; dbus name-owned org.freedesktop.Notifications'
-  wait_for 30 "GNOME Shell's test extension" dbus name-owned org.orvanta.Test.ShellNotices
+  wait_for 30 "GNOME Shell's test extension" dbus name-owned org.orvanta.Test.GnomeShellNotices
   # GNOME's settings daemon for X11 programs: its font, theme and icons
   # reach GTK (and Qt through its GTK platform theme) as XSETTINGS.
   setsid /usr/libexec/gsd-xsettings >"$state/xsettings.log" 2>&1 </dev/null &
@@ -81,8 +81,8 @@ stop_gnome_shell() {
 shell_notices() {
   local method=$1
   shift
-  gdbus call --session --dest org.orvanta.Test.ShellNotices --object-path /org/orvanta/Test/ShellNotices \
-    --method "org.orvanta.Test.ShellNotices.$method" "$@" |
+  gdbus call --session --dest org.orvanta.Test.GnomeShellNotices --object-path /org/orvanta/Test/GnomeShellNotices \
+    --method "org.orvanta.Test.GnomeShellNotices.$method" "$@" |
     /usr/bin/python3 -c 'import sys
 from gi.repository import GLib
 for value in GLib.Variant.parse(None, sys.stdin.read().strip(), None, None).unpack():

@@ -1,13 +1,13 @@
 // A test helper inside GNOME Shell: what its notification list and its
-// banner show, read over the session bus (org.orvanta.Test.ShellNotices),
+// banner show, read over the session bus (org.orvanta.Test.GnomeShellNotices),
 // and a click on a notice as the user gives it in the list or on the banner.
 /* exported init */
 const {Gio, Meta, Shell, St} = imports.gi;
 const Main = imports.ui.main;
 const {AppMenu} = imports.ui.appMenu;
 
-const kName = 'org.orvanta.Test.ShellNotices';
-const kPath = '/org/orvanta/Test/ShellNotices';
+const kName = 'org.orvanta.Test.GnomeShellNotices';
+const kPath = '/org/orvanta/Test/GnomeShellNotices';
 const kInterface = `<node><interface name="${kName}">
   <method name="List"><arg type="as" direction="out"/></method>
   <method name="Banner"><arg type="s" direction="out"/></method>

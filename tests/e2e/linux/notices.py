@@ -9,15 +9,20 @@ import json
 import sys
 
 
-def main():
-    history = json.load(sys.stdin)
+def rows(history):
+    """The lines of `dunstctl history`'s JSON, oldest first."""
     notices = [n for group in history.get("data", []) for n in group]
     for n in sorted(notices, key=lambda n: n["id"]["data"]):
         def field(name):
             return str(n.get(name, {}).get("data", "")).replace("\\", "\\\\").replace("\n", "\\n")
         timeout_ms = int(n.get("timeout", {}).get("data", 0)) // 1000
-        print("\t".join([field("id"), field("appname"), field("icon_path"), str(timeout_ms),
-                         field("summary"), field("body")]))
+        yield "\t".join([field("id"), field("appname"), field("icon_path"), str(timeout_ms),
+                         field("summary"), field("body")])
+
+
+def main():
+    for row in rows(json.load(sys.stdin)):
+        print(row)
 
 
 if __name__ == "__main__":
