@@ -92,13 +92,6 @@ class BalanceServer:
         with self._lock:
             self._requests.clear()
 
-    def put_back(self):
-        """As a test finds it: listening, the sample balance its reply, no
-        request seen."""
-        self.reply(SAMPLE_BODY)
-        self.forget_requests()
-        return self.start()
-
     def wait_requests(self, count, timeout):
         return wait_until(f"at least {count} requests at the server", self.request_count, timeout,
                           ok=lambda n: n >= count)

@@ -20,9 +20,7 @@ from pathlib import Path
 import pytest
 
 from harness import artifacts
-from harness.balance_server import BalanceServer
 from harness.build import BuildTree
-from harness.display import Display
 from harness.waits import wait_until
 from harness.wine import copy_prefix, template_prefix
 
@@ -71,15 +69,6 @@ def russian_env(build):
 
 
 @pytest.fixture(scope="session")
-def display(state):
-    screen = Display(state / "run")
-    undo = artifacts.on_failure(artifacts.screen_dumper(screen))
-    yield screen
-    undo()
-    screen.stop()
-
-
-@pytest.fixture(scope="session")
 def template(build, display, russian_env):
     return template_prefix(build.path / "e2e" / "wine-template-ru", display.name, russian_env)
 
@@ -90,9 +79,10 @@ def machine(build, state, display, template, russian_env):
     machine = SetupMachine(prefix, display, state / "run", build, russian_env)
 
     def dump_dialogs(folder):
-        # (Only the dialogs: reading every window's text would wait on a
-        # window that answers nothing.)
+        # (Only the dialogs and the processes: reading every window's text
+        # would wait on a window that answers nothing.)
         (folder / "dialogs.txt").write_text("\n".join(machine.dialogs()) + "\n")
+        (folder / "processes.txt").write_text("\n".join(machine.lines("processes")) + "\n")
 
     undo_logs = artifacts.on_failure(artifacts.logs_dumper(state / "run"))
     undo_dialogs = artifacts.on_failure(dump_dialogs)
@@ -101,20 +91,6 @@ def machine(build, state, display, template, russian_env):
     undo_logs()
     machine.stop()
     shutil.rmtree(prefix, ignore_errors=True)
-
-
-@pytest.fixture(scope="session")
-def _listening_server(build):
-    with BalanceServer(build["host"]) as server:
-        yield server
-
-
-@pytest.fixture
-def server(_listening_server):
-    """The balance server answering the sample balance, its request count
-    at 0; put back so after the test."""
-    yield _listening_server.put_back()
-    _listening_server.put_back()
 
 
 @pytest.fixture
