@@ -154,10 +154,17 @@ class SetupMachine:
         """The installed program, started as its shortcut starts it."""
         return self.start("the installed program", self.places.exe_windows)
 
-    def reg(self, *args):
-        result = subprocess.run(["wine", "reg", *args], env=self.env, capture_output=True, timeout=60)
-        assert result.returncode == 0, f"wine reg {' '.join(args)} exited with {result.returncode}: " \
-            f"{result.stdout.decode(errors='replace')}{result.stderr.decode(errors='replace')}"
+    def reg(self, effect, *args):
+        """wine reg with these arguments, until effect() holds. Now and then
+        wine reg exits with 1 and prints nothing, having done nothing: then it
+        runs once more (put-back.log counts it), and a second failure fails."""
+        for attempt in (1, 2):
+            result = subprocess.run(["wine", "reg", *args], env=self.env, capture_output=True, timeout=60)
+            if result.returncode == 0 and effect():
+                return
+            self._note(f"wine reg {' '.join(args)} (try {attempt}) exited with {result.returncode}, "
+                       f"printing {result.stdout + result.stderr!r}; its change made: {effect()}")
+        raise AssertionError(f"wine reg {' '.join(args)} failed twice (put-back.log)")
 
     # -- what the probe reads
     def lines(self, *command):
@@ -180,7 +187,8 @@ class SetupMachine:
         return self.value(RUN_KEY, name)
 
     def set_run_value(self, name, data):
-        self.reg("add", "HKCU\\" + RUN_KEY, "/v", name, "/d", data, "/f")
+        self.reg(lambda: self.run_value(name) == text_value(data), "add", "HKCU\\" + RUN_KEY, "/v", name, "/d", data,
+                 "/f")
 
     def ours_run_value(self):
         """The Run value that the program's box writes for the installed copy."""
@@ -331,9 +339,9 @@ class SetupMachine:
                 path.unlink(missing_ok=True)
         for name in (PROGRAM_FILE, OTHER_RUN_NAME):
             if self.run_value(name) != "none":
-                self.reg("delete", "HKCU\\" + RUN_KEY, "/v", name, "/f")
+                self.reg(lambda: self.run_value(name) == "none", "delete", "HKCU\\" + RUN_KEY, "/v", name, "/f")
         if self.entry("DisplayName") != "none":
-            self.reg("delete", "HKCU\\" + UNINSTALL_KEY, "/f")
+            self.reg(lambda: self.entry("DisplayName") == "none", "delete", "HKCU\\" + UNINSTALL_KEY, "/f")
 
     def stop(self):
         self.runs.stop_all()
