@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "tools/demo_reply.h"
+#include "bench/demo_reply.h"
 
 namespace bench {
 

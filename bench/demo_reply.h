@@ -1,7 +1,8 @@
 #pragma once
 
-// The demo balance server's reply: sent by tools/balance_server.cpp, and
-// imitated by the benchmarks' loopback server.
+// The sample balance reply, byte for byte as the demo's and the tests'
+// balance server sends it (tests/e2e/harness/balance_server.py), for the
+// benchmarks' loopback server.
 #include <string>
 
 namespace demo {
