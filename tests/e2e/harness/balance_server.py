@@ -97,10 +97,6 @@ class BalanceServer:
                           ok=lambda n: n >= count)
 
     # -- listening
-    @property
-    def listening(self):
-        return self._listener is not None
-
     def start(self):
         if self._listener:
             return self

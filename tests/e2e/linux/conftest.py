@@ -16,14 +16,12 @@ from pathlib import Path
 
 import pytest
 
-from harness import artifacts
 from harness.build import BuildTree
 from harness.processes import Processes
-from harness.session_bus import SessionBus
 from harness.waits import wait_until
 
-from linux.own_session import private_env
-from linux.session import APP, Session, TrayHosts
+from linux.own_session import module_session
+from linux.session import APP, TrayHosts
 
 
 @pytest.fixture(scope="session")
@@ -33,10 +31,7 @@ def build():
 
 @pytest.fixture(scope="session")
 def state(build):
-    folder = build.state("linux")
-    for old in ("home", "runtime"):
-        shutil.rmtree(folder / old, ignore_errors=True)
-    return folder
+    return build.state("linux")
 
 
 @pytest.fixture(scope="session")
@@ -70,20 +65,11 @@ def our_notice(icon):
 
 
 @pytest.fixture(scope="session")
-def session(state, display):
-    """The desktop session's environment and bus; dunst answers notices."""
-    env = private_env(state, display.name)
-    bus = SessionBus(state / "bus", env)
-    env = bus.env(env)
-    started = Processes(state / "session", env=env)
-    desktop = Session(env, started, state)
-    desktop.start_dunst()
-    desktop.enable_accessibility()
-    undo = artifacts.on_failure(artifacts.logs_dumper(state))
-    yield desktop
-    undo()
-    started.stop_all()
-    bus.stop()
+def session(state):
+    """The desktop session: its display, bus and private home; dunst answers
+    notices, the accessibility switch is on."""
+    with module_session(state, state / "programs") as own:
+        yield own.session
 
 
 @pytest.fixture
